@@ -177,7 +177,9 @@ TEST (Parameters, LayoutMatchesTheTableInOrder)
         }
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+        {
             EXPECT_EQ (choice->choices.joinIntoString (","), row.choices.joinIntoString (","));
+        }
     }
 }
 
