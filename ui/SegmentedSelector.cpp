@@ -65,6 +65,11 @@ int SegmentedSelector::segmentAt (float pos, float extent, int n)
     return index >= (float) n ? n - 1 : (int) index;
 }
 
+int SegmentedSelector::tooltipAt (float pos, float extent, int numLabels, int numTooltips)
+{
+    return juce::jlimit (0, juce::jmax (numTooltips - 1, 0), segmentAt (pos, extent, numLabels));
+}
+
 bool SegmentedSelector::stepGlow (std::vector<float>& glow, int selected)
 {
     bool moving = false;
@@ -140,8 +145,6 @@ juce::String SegmentedSelector::getTooltip()
     auto mouse = getMouseXYRelative().toFloat();
     auto pos = vertical ? mouse.y : mouse.x;
     auto extent = (float) (vertical ? getHeight() : getWidth());
-    auto index = juce::jlimit (0, tooltips.size() - 1, segmentAt (pos, extent, labels.size()));
-
-    return tooltips[index];
+    return tooltips[tooltipAt (pos, extent, labels.size(), tooltips.size())];
 }
 }

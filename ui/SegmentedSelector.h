@@ -28,6 +28,9 @@ public:
     // The segment under pos along an extent split into n equal parts, clamped to 0..n-1.
     static int segmentAt (float pos, float extent, int n);
 
+    // The tooltip under pos: the segment index clamped to the tooltips there are.
+    static int tooltipAt (float pos, float extent, int numLabels, int numTooltips);
+
     // One frame of the glide toward the selected segment; true while any segment moves.
     static bool stepGlow (std::vector<float>& glow, int selected);
 
