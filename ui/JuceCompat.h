@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // The few places where this code targets JUCE 7.0.5 instead of the newer
-// framework API it was designed against. Keep every shim here.
+// framework API. Keep every shim here.
 namespace ui::compat
 {
     // Stand-in for juce::FontOptions (height, style): a JUCE 7 font of that
