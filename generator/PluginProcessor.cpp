@@ -1,0 +1,257 @@
+#include "generator/PluginProcessor.h"
+
+#include "sound/OutputRouting.h"
+
+namespace
+{
+const ScreenshotPose screenshotPoses[] = {
+    { "glissor-01", 6, { { { "morphPos", 62.0f }, { nullptr, 0.0f }, { nullptr, 0.0f } } }, "synth" },
+    { "glissor-02", 2, { { { "autoSweep", 1.0f }, { nullptr, 0.0f }, { nullptr, 0.0f } } }, "piano" },
+    { "glissor-03", 8, { { { "morphPos", 40.0f }, { nullptr, 0.0f }, { nullptr, 0.0f } } }, "synth:bells" },
+    { "glissor-04", 1, { { { "intervalMode", 2.0f }, { "lengthMode", 1.0f }, { "morphPos", 55.0f } } }, "synth:sine" },
+    { "glissor-05", 7, { { { "morphPos", 25.0f }, { nullptr, 0.0f }, { nullptr, 0.0f } } }, "synth:triangle" },
+};
+} // namespace
+
+const ScreenshotPose* findScreenshotPose (const juce::String& name)
+{
+    for (const auto& pose : screenshotPoses)
+        if (name == pose.name)
+            return &pose;
+
+    return nullptr;
+}
+
+juce::String poseNameFromArguments (const juce::StringArray& args)
+{
+    for (int i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--pose")
+            return args[i + 1];
+
+    return {};
+}
+
+VeskAudioProcessor::VeskAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "VeskState", params::createLayout())
+{
+    random.setSeedRandomly();
+
+    cacheScaleRefs ('a', refsA);
+    cacheScaleRefs ('b', refsB);
+
+    intervalModeParam = apvts.getRawParameterValue ("intervalMode");
+    intervalSyncParam = apvts.getRawParameterValue ("intervalSync");
+    intervalFreeParam = apvts.getRawParameterValue ("intervalFree");
+    lengthModeParam = apvts.getRawParameterValue ("lengthMode");
+    lengthSyncParam = apvts.getRawParameterValue ("lengthSync");
+    lengthFreeParam = apvts.getRawParameterValue ("lengthFree");
+    morphPosParam = apvts.getRawParameterValue ("morphPos");
+    autoSweepParam = apvts.getRawParameterValue ("autoSweep");
+    morphDurModeParam = apvts.getRawParameterValue ("morphDurMode");
+    morphDurBarsParam = apvts.getRawParameterValue ("morphDurBars");
+    morphDurFreeParam = apvts.getRawParameterValue ("morphDurFree");
+    morphModeParam = apvts.getRawParameterValue ("morphMode");
+    morphCurveParam = apvts.getRawParameterValue ("morphCurve");
+    tempoSourceParam = apvts.getRawParameterValue ("tempoSource");
+    internalTempoParam = apvts.getRawParameterValue ("internalTempo");
+    freezeParam = apvts.getRawParameterValue ("freeze");
+    transposeParam = apvts.getRawParameterValue ("transpose");
+    synthVolParam = apvts.getRawParameterValue ("synthVol");
+
+    presets::apply (apvts, presets::factory()[0]);
+    currentPreset.store (0);
+
+    synthOn.store (isStandaloneLike());
+
+    if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::getInstance() != nullptr)
+    {
+        const auto pose = poseNameFromArguments (juce::JUCEApplicationBase::getCommandLineParameterArray());
+
+        if (pose.isNotEmpty())
+            applyScreenshotPose (pose);
+    }
+}
+
+VeskAudioProcessor::~VeskAudioProcessor() = default;
+
+void VeskAudioProcessor::applyScreenshotPose (const juce::String& name)
+{
+    transportPlaying.store (true);
+
+    if (const auto* pose = findScreenshotPose (name))
+    {
+        presets::apply (apvts, presets::factory()[(size_t) pose->preset]);
+        currentPreset.store (pose->preset);
+
+        for (const auto& v : pose->values)
+        {
+            if (v.id == nullptr)
+                continue;
+
+            if (auto* param = apvts.getParameter (v.id))
+                param->setValueNotifyingHost (param->convertTo0to1 (v.value));
+        }
+
+        vesk::applyOutputChoice (pose->output, synthOn, flavour, midiOutputTarget, true);
+    }
+
+    sweepResyncRequested.store (true);
+}
+
+const juce::String VeskAudioProcessor::getName() const { return "Vesk Scale Glissor"; }
+
+void VeskAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    juce::ignoreUnused (samplesPerBlock);
+
+    heldNote = -1;
+    lastBlockEndBeat = -1.0;
+    internalBeat = 0.0;
+    wasPlaying = false;
+
+    soundEngine.prepare (sampleRate);
+}
+
+void VeskAudioProcessor::releaseResources() {}
+
+void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    midi.clear();
+}
+
+double VeskAudioProcessor::morphAt (double beat, double bpm) const
+{
+    juce::ignoreUnused (beat, bpm);
+    return (double) morphPosParam->load();
+}
+
+double VeskAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VeskAudioProcessor::acceptsMidi() const { return true; }
+bool VeskAudioProcessor::producesMidi() const { return true; }
+bool VeskAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* VeskAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VeskAudioProcessor::hasEditor() const { return true; }
+int VeskAudioProcessor::getNumPrograms() { return 1; }
+int VeskAudioProcessor::getCurrentProgram() { return 0; }
+void VeskAudioProcessor::setCurrentProgram (int) {}
+const juce::String VeskAudioProcessor::getProgramName (int) { return {}; }
+void VeskAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty ("stateVersion", 2, nullptr);
+    state.setProperty ("morphCC", morphCC.load(), nullptr);
+    state.setProperty ("standaloneOutput", vesk::currentOutputChoice (synthOn, flavour, midiOutputTarget), nullptr);
+    state.setProperty ("currentPreset", currentPreset.load(), nullptr);
+
+    if (state.isValid())
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+}
+
+void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    apvts.replaceState (tree);
+    morphCC.store ((int) tree.getProperty ("morphCC", -1));
+
+    if (! tree.hasProperty ("currentPreset"))
+    {
+        presets::apply (apvts, presets::factory()[0]);
+        currentPreset.store (0);
+    }
+    else
+    {
+        currentPreset.store ((int) tree.getProperty ("currentPreset"));
+    }
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        const auto choice = tree.getProperty ("standaloneOutput", isStandaloneLike() ? "synth" : "").toString();
+        vesk::applyOutputChoice (choice, synthOn, flavour, midiOutputTarget, isStandaloneLike());
+    }
+}
+
+bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+void VeskAudioProcessor::cacheScaleRefs (char letter, ScaleRefs& refs)
+{
+    for (int i = 0; i < 12; ++i)
+        refs.note[(size_t) i] = apvts.getRawParameterValue (params::noteId (letter, i));
+
+    for (int j = 0; j < 6; ++j)
+        refs.rest[(size_t) j] = apvts.getRawParameterValue (params::restId (letter, j));
+
+    const juce::String l = juce::String::charToString (letter);
+    refs.octMin = apvts.getRawParameterValue (l + "OctMin");
+    refs.octMax = apvts.getRawParameterValue (l + "OctMax");
+    refs.velMin = apvts.getRawParameterValue (l + "VelMin");
+    refs.velMax = apvts.getRawParameterValue (l + "VelMax");
+    refs.root = apvts.getRawParameterValue (l + "Root");
+}
+
+void VeskAudioProcessor::readSnapshot (const ScaleRefs& refs, ScaleSnapshot& out) const
+{
+    out.numNotes = 0;
+    for (int i = 0; i < 12; ++i)
+        if (refs.note[(size_t) i]->load() > 0.5f)
+            out.notes[(size_t) out.numNotes++] = i;
+
+    out.numRests = 0;
+    for (int j = 0; j < 6; ++j)
+        if (refs.rest[(size_t) j]->load() > 0.5f)
+            out.rests[(size_t) out.numRests++] = j;
+
+    out.octMin = (int) refs.octMin->load();
+    out.octMax = juce::jmax (out.octMin, (int) refs.octMax->load());
+    out.velMin = juce::jmax (1, (int) refs.velMin->load());
+    out.velMax = juce::jmax (out.velMin, (int) refs.velMax->load());
+    out.root = (int) refs.root->load();
+}
+
+void VeskAudioProcessor::sendAllNotesOff (juce::MidiBuffer& midi)
+{
+    if (heldNote >= 0)
+    {
+        const auto channel = juce::jlimit (1, 16, heldChannel);
+        const juce::uint8 bytes[] = { (juce::uint8) (0x80 | (channel - 1)), (juce::uint8) (heldNote & 0x7f), 0 };
+        midi.addEvent (bytes, 3, 0);
+        heldNote = -1;
+    }
+
+    const juce::uint8 allOff[] = { 0xb0, 0x7b, 0x00 };
+    midi.addEvent (allOff, 3, 0);
+    midi.addEvent (allOff, 3, 0);
+
+    soundingNote.store (-1);
+}
+
+void VeskAudioProcessor::appendHistory (int entry)
+{
+    const auto slot = (juce::uint32) noteHistoryCount.load() % (juce::uint32) historySize;
+    noteHistory[slot].store (entry);
+    noteHistoryCount.fetch_add (1);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VeskAudioProcessor();
+}

@@ -1,0 +1,293 @@
+#include "generator/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+struct VeskProcessorTestAccess
+{
+    static void applyPose (VeskAudioProcessor& p, const juce::String& name) { p.applyScreenshotPose (name); }
+    static void holdNote (VeskAudioProcessor& p, int note, int channel)
+    {
+        p.heldNote = note;
+        p.heldChannel = channel;
+    }
+    static const VeskAudioProcessor::ScaleRefs& refsA (const VeskAudioProcessor& p) { return p.refsA; }
+};
+
+namespace
+{
+float valueOf (VeskAudioProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+void setValue (VeskAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// Builds a processor as a given plug-in wrapper would.
+std::unique_ptr<VeskAudioProcessor> makeUnder (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto p = std::make_unique<VeskAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+std::vector<std::vector<juce::uint8>> eventsOf (const juce::MidiBuffer& midi)
+{
+    std::vector<std::vector<juce::uint8>> out;
+    for (const auto meta : midi)
+    {
+        EXPECT_EQ (meta.samplePosition, 0);
+        out.emplace_back (meta.data, meta.data + meta.numBytes);
+    }
+    return out;
+}
+} // namespace
+
+TEST (Processor, SynthOnFollowsTheWrapperType)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType type;
+        bool synthOn;
+    };
+
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_Undefined, true },
+        { juce::AudioProcessor::wrapperType_Standalone, true },
+        { juce::AudioProcessor::wrapperType_VST3, false },
+        { juce::AudioProcessor::wrapperType_LV2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeUnder (c.type);
+        EXPECT_EQ (p->synthOn.load(), c.synthOn) << (int) c.type;
+        EXPECT_EQ (p->currentPreset.load(), 0);
+        // A processor made outside the app reads no pose.
+        EXPECT_FALSE (p->transportPlaying.load());
+        EXPECT_FALSE (p->sweepResyncRequested.load());
+    }
+}
+
+TEST (Processor, FixedAnswers)
+{
+    VeskAudioProcessor p;
+    EXPECT_EQ (p.getName(), "Vesk Scale Glissor");
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_TRUE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (Processor, BusLayouts)
+{
+    VeskAudioProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+
+    const std::pair<juce::AudioChannelSet, bool> cases[] = {
+        { juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::createLCR(), false },
+        { juce::AudioChannelSet::quadraphonic(), false },
+        { juce::AudioChannelSet::disabled(), false },
+    };
+
+    for (const auto& [set, ok] : cases)
+    {
+        layout.outputBuses = { set };
+        layout.inputBuses = { juce::AudioChannelSet::stereo() }; // the input side is not looked at
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), ok) << set.getDescription();
+    }
+}
+
+TEST (Processor, PoseArguments)
+{
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String pose;
+    };
+
+    const Case cases[] = {
+        { { "--pose", "glissor-04" }, "glissor-04" },
+        { { "-x", "--pose", "glissor-01", "--pose", "glissor-02" }, "glissor-01" },
+        { { "--pose" }, "" },
+        { { "--pose", "" }, "" },
+        { { "glissor-01" }, "" },
+        { { "--pose", "--pose" }, "--pose" },
+        { {}, "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (poseNameFromArguments (c.args), c.pose) << c.args.joinIntoString (" ");
+}
+
+TEST (Processor, PoseTable)
+{
+    struct Expected
+    {
+        const char* name;
+        int preset;
+        const char* output;
+        int flavour;
+        std::vector<std::pair<const char*, float>> values;
+    };
+
+    const Expected poses[] = {
+        { "glissor-01", 6, "synth", 0, { { "morphPos", 62.0f } } },
+        { "glissor-02", 2, "piano", 4, { { "autoSweep", 1.0f } } },
+        { "glissor-03", 8, "synth:bells", 9, { { "morphPos", 40.0f } } },
+        { "glissor-04", 1, "synth:sine", 2, { { "intervalMode", 2.0f }, { "lengthMode", 1.0f }, { "morphPos", 55.0f } } },
+        { "glissor-05", 7, "synth:triangle", 3, { { "morphPos", 25.0f } } },
+    };
+
+    for (const auto& e : poses)
+    {
+        VeskAudioProcessor p;
+        p.synthOn.store (false);
+        VeskProcessorTestAccess::applyPose (p, e.name);
+
+        EXPECT_TRUE (p.transportPlaying.load()) << e.name;
+        EXPECT_TRUE (p.sweepResyncRequested.load()) << e.name;
+        EXPECT_EQ (p.currentPreset.load(), e.preset) << e.name;
+        EXPECT_TRUE (p.synthOn.load()) << e.name;
+        EXPECT_EQ (p.flavour.load(), e.flavour) << e.name;
+
+        for (const auto& [id, value] : e.values)
+            EXPECT_FLOAT_EQ (valueOf (p, id), value) << e.name << " " << id;
+
+        // The preset's own values are in force underneath the extras.
+        const auto& preset = presets::factory()[(size_t) e.preset];
+        EXPECT_FLOAT_EQ (valueOf (p, "aOctMin"), (float) preset.aOctMin) << e.name;
+        EXPECT_FLOAT_EQ (valueOf (p, "bRoot"), (float) preset.bRoot) << e.name;
+    }
+}
+
+TEST (Processor, UnknownPoseStartsTheTransportOnly)
+{
+    VeskAudioProcessor p;
+    setValue (p, "transpose", 3.0f);
+    VeskProcessorTestAccess::applyPose (p, "Glissor-01");
+
+    EXPECT_TRUE (p.transportPlaying.load());
+    EXPECT_TRUE (p.sweepResyncRequested.load());
+    EXPECT_EQ (p.currentPreset.load(), 0);
+    EXPECT_FLOAT_EQ (valueOf (p, "transpose"), 3.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "morphPos"), 0.0f);
+}
+
+TEST (Processor, SnapshotNormalisesTheScale)
+{
+    VeskAudioProcessor p;
+    VeskAudioProcessor::ScaleSnapshot s;
+
+    for (int i = 0; i < 12; ++i)
+        setValue (p, params::noteId ('a', i), 0.0f);
+    for (int j = 0; j < 6; ++j)
+        setValue (p, params::restId ('a', j), 0.0f);
+    setValue (p, "aOctMin", 6.0f);
+    setValue (p, "aOctMax", 2.0f);
+    setValue (p, "aVelMin", 0.0f);
+    setValue (p, "aVelMax", 0.0f);
+    setValue (p, "aRoot", 9.0f);
+
+    p.readSnapshot (VeskProcessorTestAccess::refsA (p), s);
+    EXPECT_EQ (s.numNotes, 0);
+    EXPECT_EQ (s.numRests, 0);
+    EXPECT_EQ (s.octMin, 6);
+    EXPECT_EQ (s.octMax, 6);
+    EXPECT_EQ (s.velMin, 1);
+    EXPECT_EQ (s.velMax, 1);
+    EXPECT_EQ (s.root, 9);
+
+    setValue (p, params::noteId ('a', 11), 1.0f);
+    setValue (p, params::noteId ('a', 3), 1.0f);
+    setValue (p, params::restId ('a', 5), 1.0f);
+    setValue (p, params::restId ('a', 0), 1.0f);
+    setValue (p, "aVelMin", 90.0f);
+    setValue (p, "aVelMax", 40.0f);
+
+    p.readSnapshot (VeskProcessorTestAccess::refsA (p), s);
+    ASSERT_EQ (s.numNotes, 2);
+    EXPECT_EQ (s.notes[0], 3);
+    EXPECT_EQ (s.notes[1], 11);
+    ASSERT_EQ (s.numRests, 2);
+    EXPECT_EQ (s.rests[0], 0);
+    EXPECT_EQ (s.rests[1], 5);
+    EXPECT_EQ (s.velMin, 90);
+    EXPECT_EQ (s.velMax, 90);
+}
+
+TEST (Processor, AllNotesOff)
+{
+    const std::vector<juce::uint8> allOff { 0xb0, 0x7b, 0x00 };
+
+    {
+        VeskAudioProcessor p;
+        juce::MidiBuffer midi;
+        p.soundingNote.store (64);
+        p.sendAllNotesOff (midi);
+        EXPECT_EQ (eventsOf (midi), (std::vector<std::vector<juce::uint8>> { allOff, allOff }));
+        EXPECT_EQ (p.soundingNote.load(), -1);
+    }
+
+    // A held note is ended on its own channel (clamped), its number masked to 7 bits.
+    const std::tuple<int, int, std::vector<juce::uint8>> held[] = {
+        { 60, 1, { 0x80, 60, 0 } },
+        { 61, 16, { 0x8f, 61, 0 } },
+        { 62, 0, { 0x80, 62, 0 } },
+        { 200, 20, { 0x8f, 200 & 0x7f, 0 } },
+    };
+
+    for (const auto& [note, channel, noteOff] : held)
+    {
+        VeskAudioProcessor p;
+        juce::MidiBuffer midi;
+        VeskProcessorTestAccess::holdNote (p, note, channel);
+        p.sendAllNotesOff (midi);
+        EXPECT_EQ (eventsOf (midi), (std::vector<std::vector<juce::uint8>> { noteOff, allOff, allOff })) << note;
+
+        // The note is no longer held: a second call only repeats the All Notes Off pair.
+        juce::MidiBuffer again;
+        p.sendAllNotesOff (again);
+        EXPECT_EQ (eventsOf (again).size(), 2u);
+    }
+}
+
+TEST (Processor, HistoryRingWraps)
+{
+    VeskAudioProcessor p;
+
+    for (int i = 0; i < 65; ++i)
+        p.appendHistory (1000 + i);
+
+    EXPECT_EQ (p.noteHistoryCount.load(), 65);
+    EXPECT_EQ (p.noteHistory[0].load(), 1064);
+    EXPECT_EQ (p.noteHistory[1].load(), 1001);
+    EXPECT_EQ (p.noteHistory[63].load(), 1063);
+
+    // Past 2^31 and 2^32 entries the slots keep counting 0..63 without a jump.
+    const std::pair<juce::uint32, int> cases[] = { { 0x7fffffffu, 63 }, { 0xffffffffu, 63 }, { 0xffffffc0u, 0 } };
+
+    for (const auto& [count, slot] : cases)
+    {
+        p.noteHistoryCount.store ((int) count);
+        p.appendHistory (7);
+        EXPECT_EQ (p.noteHistory[(size_t) slot].load(), 7) << count;
+        p.appendHistory (8);
+        EXPECT_EQ (p.noteHistory[(size_t) ((slot + 1) % 64)].load(), 8) << count;
+        EXPECT_EQ ((juce::uint32) p.noteHistoryCount.load(), count + 2u);
+    }
+}
