@@ -121,7 +121,7 @@ TEST (WebAddress, OnlyHttpsAddressesOfStrictCharactersAreOpenable)
 
 TEST (WebAddress, OpenerGetsTheAddressAsItsOnlyArgument)
 {
-    EXPECT_EQ (ui::webOpenerArguments ("https://h/a;b"), juce::StringArray ({ "xdg-open", "https://h/a;b" }));
+    EXPECT_EQ (ui::webOpenerArguments ("https://h/a;b").joinIntoString (" | "), "xdg-open | https://h/a;b");
 }
 
 TEST_F (WebLauncherTest, AddressReachesTheOpenerVerbatimWithNoShell)
@@ -132,7 +132,7 @@ TEST_F (WebLauncherTest, AddressReachesTheOpenerVerbatimWithNoShell)
 
     auto runs = waitForRuns (1);
     ASSERT_EQ (runs.size(), 1u);
-    EXPECT_EQ (runs[0], juce::StringArray (address));
+    EXPECT_EQ (runs[0].joinIntoString (" | "), juce::String (address));
 }
 
 TEST_F (WebLauncherTest, RefusedAddressesStartNothing)
@@ -143,7 +143,7 @@ TEST_F (WebLauncherTest, RefusedAddressesStartNothing)
     ASSERT_TRUE (ui::openWebPage ("https://updates.example.com/marker"));
     auto runs = waitForRuns (1);
     ASSERT_EQ (runs.size(), 1u);
-    EXPECT_EQ (runs[0], juce::StringArray ("https://updates.example.com/marker"));
+    EXPECT_EQ (runs[0].joinIntoString (" | "), juce::String ("https://updates.example.com/marker"));
 }
 
 TEST_F (WebLauncherTest, DialogButtonsOpenOnlyTheirPage)
@@ -164,6 +164,6 @@ TEST_F (WebLauncherTest, DialogButtonsOpenOnlyTheirPage)
 
     auto runs = waitForRuns (2);
     ASSERT_EQ (runs.size(), 2u);
-    EXPECT_EQ (runs[0], juce::StringArray ("https://updates.example.com/apps/scale-glissor"));
-    EXPECT_EQ (runs[1], juce::StringArray ("https://updates.example.com/get"));
+    EXPECT_EQ (runs[0].joinIntoString (" | "), juce::String ("https://updates.example.com/apps/scale-glissor"));
+    EXPECT_EQ (runs[1].joinIntoString (" | "), juce::String ("https://updates.example.com/get"));
 }
