@@ -201,3 +201,74 @@ TEST (UpdateCheckEndToEnd, EachServerAnswerEndsInItsDialogAndPage)
     auto marker = env ("VESK_SHELL_MARKER");
     EXPECT_TRUE (marker.isNotEmpty() && ! juce::File (marker).exists());
 }
+
+namespace
+{
+juce::AlertWindow* findAlert (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == title && alert->isShowing())
+                return alert;
+
+    return nullptr;
+}
+
+juce::StringArray buttonTexts (juce::AlertWindow& alert)
+{
+    juce::StringArray texts;
+
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            texts.add (button->getButtonText());
+
+    return texts;
+}
+} // namespace
+
+// The real alert windows, on the display update_check.sh provides: titles, buttons, and which
+// button reaches the opener with which page.
+TEST (UpdateCheckEndToEnd, AlertWindowsCarryTheDialogAndMapTheirButtons)
+{
+    ASSERT_FALSE (env ("DISPLAY").isEmpty()) << "needs a display: run through update_check.sh";
+
+    const juce::String server ("https://127.0.0.1:1");
+    const auto unreachable = dialogFor ({ {}, {}, "scale-glissor", "Vesk Scale Glissor", "0.4.2" }, server);
+    const auto newer = dialogFor ({ "0.5.0", server + "/get", "scale-glissor", "Vesk Scale Glissor", "0.4.2" }, server);
+    const auto current = dialogFor ({ "0.4.2", server + "/get", "scale-glissor", "Vesk Scale Glissor", "0.4.2" }, server);
+
+    struct Case { const Dialog* dialog; const char* buttons; const char* click; const char* opened; };
+    const Case cases[] = {
+        { &unreachable, "Open | Close", "Close", nullptr },
+        { &unreachable, "Open | Close", "Open", "https://127.0.0.1:1/apps/scale-glissor" },
+        { &newer, "Get It | Later", "Later", nullptr },
+        { &newer, "Get It | Later", "Get It", "https://127.0.0.1:1/get" },
+        { &current, "OK", "OK", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dialog->title + ": " + c.click);
+        auto before = openerRuns().size();
+
+        present (*c.dialog);
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (alert = findAlert (c.dialog->title)) != nullptr; }, 5000));
+        EXPECT_EQ (buttonTexts (*alert).joinIntoString (" | "), c.buttons);
+
+        alert->triggerButtonClick (c.click);
+        ASSERT_TRUE (pumpUntil ([&] { return findAlert (c.dialog->title) == nullptr; }, 5000));
+
+        if (c.opened == nullptr)
+        {
+            juce::Thread::sleep (300);
+            EXPECT_EQ (openerRuns().size(), before);
+            continue;
+        }
+
+        EXPECT_TRUE (pumpUntil ([before] { return openerRuns().size() > before; }, 10 * 1000));
+        auto runs = openerRuns();
+        ASSERT_EQ (runs.size(), before + 1);
+        EXPECT_EQ (runs.back().joinIntoString (" | "), c.opened);
+    }
+}

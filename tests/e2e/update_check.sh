@@ -10,6 +10,7 @@ source "$here/lib.sh"
 driver=$(realpath "${1:?usage: update_check.sh <vesk_update_e2e>}")
 [ -x "$driver" ] || vesk_fail "no test driver at $driver"
 command -v openssl >/dev/null || vesk_fail "openssl is not installed"
+command -v xvfb-run >/dev/null || vesk_fail "xvfb-run is not installed"
 python=$(command -v python3) || vesk_fail "python3 is not installed"
 
 work=$(mktemp -d)
@@ -61,18 +62,28 @@ export VESK_OPENER_RECORD="$work/opened.txt"
 export VESK_SHELL_MARKER="$work/shell-ran"
 export PATH="$work/bin:$PATH"
 
+# The alert windows need a display with a window manager.
+cat > run-driver <<'RUN'
+#!/bin/sh
+openbox >/dev/null 2>&1 &
+sleep 0.5
+exec "$@"
+RUN
+chmod +x run-driver
+on_display=(xvfb-run -a -s "-screen 0 1280x900x24" "$work/run-driver" "$driver")
+
 # libcurl reads its compiled-in bundle and ignores CURL_CA_BUNDLE / SSL_CERT_FILE, so the CA is
 # trusted by giving the driver, in a mount namespace of its own, a bundle that includes it.
 system_bundle=/etc/ssl/certs/ca-certificates.crt
 cat "$system_bundle" ca.pem > bundle.pem 2>/dev/null || cp ca.pem bundle.pem
 
 if unshare -m true 2>/dev/null; then
-    unshare -m bash -c 'mount --bind "$1" "$2" && exec "$3"' _ "$work/bundle.pem" "$system_bundle" "$driver"
+    unshare -m bash -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' _ "$work/bundle.pem" "$system_bundle" "${on_display[@]}"
 else
     # No namespaces here: trust the CA system-wide for the run; cleanup takes it out again.
     [ "$(id -u)" -eq 0 ] || vesk_fail "trusting the test CA needs root or mount namespaces"
     installed_ca=/usr/local/share/ca-certificates/vesk-update-test-$$.crt
     cp ca.pem "$installed_ca"
     update-ca-certificates >/dev/null
-    "$driver"
+    "${on_display[@]}"
 fi
