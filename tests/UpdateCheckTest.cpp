@@ -185,6 +185,35 @@ TEST (UpdateManifest, AcceptedAndRejectedManifests)
     }
 }
 
+TEST (UpdateManifest, NestingIsCountedOutsideStrings)
+{
+    struct Case { const char* text; int depth; };
+    const Case cases[] = {
+        { "", 0 },
+        { "\"[[[{\"", 0 },
+        { R"({"a": [1, {"b": []}]})", 4 },
+        { R"({"a": "\"[[[", "b": {}})", 2 },
+        { R"({"a": "\\", "b": [[]]})", 3 },
+        { "]]]{", 1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (jsonNestingDepth (c.text), c.depth) << c.text;
+}
+
+TEST (UpdateManifest, DeeplyNestedBodyIsNoAnswerAndDoesNotCrash)
+{
+    // Fits the body bound; parsed as it stands it would recurse 60000 levels deep.
+    auto deep = juce::String::repeatedString ("[", 60000);
+    EXPECT_TRUE (readManifest (deep, slug, server).latest.isEmpty());
+
+    auto nested = [] (int levels) { return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels); };
+    auto justDeepEnough = manifestWithEntry (R"({"version": "0.5.0", "x": )" + nested (maxManifestNesting - 2) + "}");
+    auto tooDeep = manifestWithEntry (R"({"version": "0.5.0", "x": )" + nested (maxManifestNesting - 1) + "}");
+    EXPECT_EQ (readManifest (justDeepEnough, slug, server).latest, "0.5.0");
+    EXPECT_TRUE (readManifest (tooDeep, slug, server).latest.isEmpty());
+}
+
 TEST (UpdateManifest, EmptySlugFindsNothing)
 {
     EXPECT_TRUE (readManifest (R"({"": {"version": "1.0"}})", "", server).latest.isEmpty());

@@ -175,9 +175,47 @@ bool isAcceptablePage (const juce::String& page, const juce::String& server)
         && authorityOf (page).equalsIgnoreCase (authorityOf (server));
 }
 
+int jsonNestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        auto c = *p;
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+        }
+        else if (c == ']' || c == '}')
+        {
+            depth = juce::jmax (depth - 1, 0);
+        }
+    }
+
+    return deepest;
+}
+
 Answer readManifest (const juce::String& text, const juce::String& slug, const juce::String& server)
 {
-    if (text.isEmpty() || slug.isEmpty())
+    if (text.isEmpty() || slug.isEmpty() || jsonNestingDepth (text) > maxManifestNesting)
         return {};
 
     auto root = juce::JSON::parse (text);

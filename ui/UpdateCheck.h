@@ -19,6 +19,7 @@ namespace update
     inline constexpr int maxRedirects = 5;
     inline constexpr int maxManifestBytes = 64 * 1024;
     inline constexpr int maxVersionLength = 32;
+    inline constexpr int maxManifestNesting = 64;
 
     /** "https://" + the built-in update server. */
     juce::String builtInServer();
@@ -46,7 +47,12 @@ namespace update
         juce::String page;   // empty exactly when latest is
     };
 
-    /** Reads the manifest text for a product; anything unusable gives an empty answer. */
+    /** How deeply arrays and objects nest in a JSON text (strings skipped). JUCE's JSON parser
+        recurses per level, so a small hostile body could otherwise exhaust the thread's stack. */
+    int jsonNestingDepth (const juce::String& text);
+
+    /** Reads the manifest text for a product; anything unusable, or nested deeper than
+        maxManifestNesting, gives an empty answer. */
     Answer readManifest (const juce::String& text, const juce::String& slug, const juce::String& server);
 
     /** Where a redirect may lead from `current`: an absolute https address or a path on the same

@@ -113,6 +113,7 @@ const Scenario scenarios[] = {
     { "hostile-host", DialogKind::updateAvailable, "0.5.0", "/apps/scale-glissor" },
     { "hostile-version", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "malformed", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
+    { "deeply-nested", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "error-page", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "oversized", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "redirect-http", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
