@@ -109,6 +109,11 @@ TEST (AboutPanel, PaintsGradientLogoAndRule)
     AboutComponent about ({});
     auto image = about.createComponentSnapshot (about.getLocalBounds(), false);
 
+    // Kept for a look by eye.
+    juce::File (VESK_TEST_OUTPUT_DIR).getChildFile ("about-panel.png").deleteFile();
+    juce::FileOutputStream out (juce::File (VESK_TEST_OUTPUT_DIR).getChildFile ("about-panel.png"));
+    juce::PNGImageFormat().writeImageToStream (image, out);
+
     // Background: the gradient's ends away from logo, rule and text.
     auto top = image.getPixelAt (5, 1);
     auto bottom = image.getPixelAt (5, 758);
