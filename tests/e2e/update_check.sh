@@ -15,13 +15,8 @@ python=$(command -v python3) || vesk_fail "python3 is not installed"
 
 work=$(mktemp -d)
 server_pid=""
-installed_ca=""
 cleanup() {
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
-    if [ -n "$installed_ca" ]; then
-        rm -f "$installed_ca"
-        update-ca-certificates --fresh >/dev/null 2>&1 || true
-    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -77,13 +72,6 @@ on_display=(xvfb-run -a -s "-screen 0 1280x900x24" "$work/run-driver" "$driver")
 system_bundle=/etc/ssl/certs/ca-certificates.crt
 cat "$system_bundle" ca.pem > bundle.pem 2>/dev/null || cp ca.pem bundle.pem
 
-if unshare -m true 2>/dev/null; then
-    unshare -m bash -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' _ "$work/bundle.pem" "$system_bundle" "${on_display[@]}"
-else
-    # No namespaces here: trust the CA system-wide for the run; cleanup takes it out again.
-    [ "$(id -u)" -eq 0 ] || vesk_fail "trusting the test CA needs root or mount namespaces"
-    installed_ca=/usr/local/share/ca-certificates/vesk-update-test-$$.crt
-    cp ca.pem "$installed_ca"
-    update-ca-certificates >/dev/null
-    "${on_display[@]}"
-fi
+# The namespace keeps the machine's own trust store untouched for every other process.
+unshare -m true 2>/dev/null || vesk_fail "trusting the test CA needs mount namespaces (run as root)"
+unshare -m bash -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' _ "$work/bundle.pem" "$system_bundle" "${on_display[@]}"
