@@ -1,3 +1,5 @@
+#include "UiPixels.h"
+
 #include "ui/AboutPanel.h"
 
 #include "BinaryData.h"
@@ -91,6 +93,17 @@ TEST (AboutPanel, ShowsTheHelpTextReadOnlyWithoutCaret)
     EXPECT_EQ (text.findColour (juce::TextEditor::outlineColourId), juce::Colour (0x00000000));
 }
 
+TEST (AboutPanel, TextIsSetInTheInterfaceFont)
+{
+    uitest::HardwareLookAndFeelScope scope;
+    AboutComponent about ("HOW TO USE");
+
+    auto embedded = juce::Typeface::createSystemTypefaceFor (BinaryData::SpaceGroteskMedium_ttf,
+                                                             (size_t) BinaryData::SpaceGroteskMedium_ttfSize);
+    EXPECT_EQ (about.getTextEditor().getFont().getTypefacePtr()->getName(), embedded->getName());
+    EXPECT_FALSE (about.getTextEditor().getFont().isBold());
+}
+
 TEST (AboutPanel, LongTextScrollsInsideTheArea)
 {
     juce::StringArray lines;
@@ -106,7 +119,8 @@ TEST (AboutPanel, LongTextScrollsInsideTheArea)
 
 TEST (AboutPanel, PaintsGradientLogoAndRule)
 {
-    AboutComponent about ({});
+    uitest::HardwareLookAndFeelScope scope;
+    AboutComponent about ("Vesk Scale Glissor, version 0.4.2");
     auto image = about.createComponentSnapshot (about.getLocalBounds(), false);
 
     // Kept for a look by eye.

@@ -1,6 +1,7 @@
 #include "ui/AboutPanel.h"
 
 #include "BinaryData.h"
+#include "ui/JuceCompat.h"
 
 namespace ui
 {
@@ -15,7 +16,7 @@ AboutComponent::AboutComponent (const juce::String& helpText)
     text.setColour (juce::TextEditor::textColourId, juce::Colour (0xffe8e8f0));
     text.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     // Height and style only, so it resolves to the look-and-feel's default sans-serif face.
-    text.setFont (juce::Font (textHeight, juce::Font::plain));
+    text.setFont (compat::font (textHeight));
     text.setText (helpText, false);
     addAndMakeVisible (text);
 
