@@ -131,9 +131,11 @@ TEST (SoundEngine, TheThirtyThirdNoteStealsVoiceZero)
     EXPECT_EQ (Access::voice (*engine, 0).ageSamples, 512);
     EXPECT_EQ (Access::stealIndex (*engine), 1);
 
-    // A voice in its release is not idle either: it is taken only in turn.
-    Block (2, 512).add (off (41), 0).add (on (101), 1).render (*engine, warmPad);
+    // A voice in its release is not idle either: voice 5 releases, but voice 1 is next in turn.
+    Block (2, 512).add (off (45), 0).add (on (101), 1).render (*engine, warmPad);
     EXPECT_EQ (Access::voice (*engine, 1).note, 101);
+    EXPECT_EQ (Access::voice (*engine, 5).note, -1);
+    EXPECT_TRUE (Access::voice (*engine, 5).amp.isActive());
     EXPECT_EQ (Access::stealIndex (*engine), 2);
 }
 
