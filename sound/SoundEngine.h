@@ -11,7 +11,7 @@ namespace vesk
 {
 // The built-in synthesizer: 32 voices in ten flavours, two feedback delay lines, a reverb and a
 // tanh soft clip. Audio side only: prepare and render are never called at the same time.
-class SoundEngine
+class SoundEngine final
 {
 public:
     static constexpr int numVoices = 32;
