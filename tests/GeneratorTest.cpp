@@ -832,3 +832,75 @@ TEST (Generator, SteadyProcessingAllocatesNothing)
         EXPECT_GT (events, 50);
     }
 }
+
+// LV2 hosts send a position only when the transport changes, and JUCE's wrapper passes it on only
+// in that block: the LV2 build keeps it rolling. Other formats take the play head as it comes.
+TEST (Generator, Lv2KeepsTheHostPositionBetweenTransportMessages)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType type;
+        bool keepsPlaying;
+    };
+
+    const Case cases[] = { { juce::AudioProcessor::wrapperType_LV2, true },
+                           { juce::AudioProcessor::wrapperType_VST3, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.type);
+        BlockRunner r (c.type, 48000.0, 480);
+        singleNote (r);
+        syncTiming (r, div1_16, div1_16);
+        r.manualPlayHead = true;
+
+        // The transport starts at two seconds in, at 120 BPM: a time in samples but no beat.
+        juce::AudioPlayHead::PositionInfo start;
+        start.setIsPlaying (true);
+        start.setBpm (120.0);
+        start.setTimeInSamples (96000);
+        r.playHead.position = start;
+        r.run (480);
+        EXPECT_TRUE (r.p().isPlaying.load());
+
+        r.playHead.position = {};
+        r.runSamples (48000 * 2, 480);
+
+        if (! c.keepsPlaying)
+        {
+            EXPECT_FALSE (r.p().isPlaying.load());
+            EXPECT_EQ (r.noteOns().size(), 1u);
+            continue;
+        }
+
+        EXPECT_TRUE (r.p().isPlaying.load());
+        EXPECT_NEAR (r.p().currentPpq.load(), 4.0 + (r.clock - 480) * 2.0 / 48000.0, 1.0e-9);
+        const auto ons = r.noteOns();
+        ASSERT_EQ (ons.size(), 17u); // beat 4 to beat 8 in sixteenths, and the slot at beat 8
+        for (size_t k = 0; k < ons.size(); ++k)
+            EXPECT_NEAR ((double) ons[k].sample, k * 6000.0, 1.0) << k;
+
+        // A beat position from the host wins over the derived one.
+        juce::AudioPlayHead::PositionInfo relocate = start;
+        relocate.setPpqPosition (1.0);
+        r.playHead.position = relocate;
+        const auto back = r.run (480);
+        ASSERT_GE (back.size(), 3u); // a jump back: All Notes Off twice, then the first slot
+        EXPECT_TRUE (back[back.size() - 3].isAllNotesOff() && back[back.size() - 2].isAllNotesOff());
+        EXPECT_TRUE (back.back().isNoteOn());
+        EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), 1.0);
+
+        // The host's stop message ends it, and the blocks after it stay stopped.
+        juce::AudioPlayHead::PositionInfo stop;
+        stop.setIsPlaying (false);
+        stop.setBpm (120.0);
+        r.playHead.position = stop;
+        r.run (480);
+        EXPECT_FALSE (r.p().isPlaying.load());
+        r.playHead.position = {};
+        const auto before = r.events.size();
+        r.runSamples (48000, 480);
+        EXPECT_FALSE (r.p().isPlaying.load());
+        EXPECT_EQ (r.events.size(), before);
+    }
+}
