@@ -498,7 +498,7 @@ TEST (Generator, HostTempoAndFreeRun)
     r.set ("tempoSource", 0.0f);
     const auto change = r.run (512);
     ASSERT_GE (change.size(), 3u);
-    EXPECT_TRUE (change[change.size() - 2].isAllNotesOff() || change[change.size() - 3].isAllNotesOff());
+    EXPECT_TRUE (change[change.size() - 3].isAllNotesOff() && change[change.size() - 2].isAllNotesOff());
     EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), r.hostPpq - 512 * 90.0 / 60.0 / 44100.0);
     EXPECT_TRUE (change.back().isNoteOn());
 }
