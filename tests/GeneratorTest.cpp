@@ -904,3 +904,25 @@ TEST (Generator, Lv2KeepsTheHostPositionBetweenTransportMessages)
         EXPECT_EQ (r.events.size(), before);
     }
 }
+
+// A host reporting a zero tempo: no clock work and no notes, but the block still reaches the engine.
+TEST (Generator, ZeroHostTempoGeneratesNothing)
+{
+    BlockRunner r (plugin, 44100.0, 512);
+    singleNote (r);
+    r.p().synthOn.store (true);
+    r.p().outputPeak.store (-1.0f);
+    r.host (true, 0.0, 4.0);
+    r.runSamples (44100, 512);
+    EXPECT_TRUE (r.events.empty());
+    EXPECT_TRUE (r.p().isPlaying.load());
+    EXPECT_EQ (r.p().currentPpq.load(), 0.0);
+    EXPECT_NE (r.p().outputPeak.load(), -1.0f); // the hand-over ran
+
+    // Once the tempo is back, the first playing block starts at the host's position.
+    r.hostBpm = 120.0;
+    const auto first = r.run (512);
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_TRUE (first[0].isNoteOn());
+    EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), 4.0);
+}
