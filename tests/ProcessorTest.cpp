@@ -1,6 +1,10 @@
+#include "ParameterTestProcessor.h"
+
 #include "generator/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 struct VeskProcessorTestAccess
 {
@@ -11,6 +15,31 @@ struct VeskProcessorTestAccess
         p.heldChannel = channel;
     }
     static const VeskAudioProcessor::ScaleRefs& refsA (const VeskAudioProcessor& p) { return p.refsA; }
+
+    // The generator's plain state, as doubles, in declaration order.
+    static std::vector<double> generatorState (const VeskAudioProcessor& p)
+    {
+        return { p.nextNoteBeat, p.noteOffBeat, (double) p.heldNote, (double) p.heldChannel, p.internalBeat,
+                 p.restEndBeat, p.lastBlockEndBeat, (double) p.wasPlaying, (double) p.internalClockLast,
+                 (double) p.frozen, p.sweepStartBeat, (double) p.sweepWasOn, p.lastBpm };
+    }
+
+    static void setGeneratorState (VeskAudioProcessor& p, const std::vector<double>& s)
+    {
+        p.nextNoteBeat = s[0];
+        p.noteOffBeat = s[1];
+        p.heldNote = (int) s[2];
+        p.heldChannel = (int) s[3];
+        p.internalBeat = s[4];
+        p.restEndBeat = s[5];
+        p.lastBlockEndBeat = s[6];
+        p.wasPlaying = s[7] != 0.0;
+        p.internalClockLast = s[8] != 0.0;
+        p.frozen = s[9] != 0.0;
+        p.sweepStartBeat = s[10];
+        p.sweepWasOn = s[11] != 0.0;
+        p.lastBpm = s[12];
+    }
 };
 
 namespace
@@ -290,4 +319,92 @@ TEST (Processor, HistoryRingWraps)
         EXPECT_EQ (p.noteHistory[(size_t) ((slot + 1) % 64)].load(), 8) << count;
         EXPECT_EQ ((juce::uint32) p.noteHistoryCount.load(), count + 2u);
     }
+}
+
+TEST (Processor, StartsOnFactoryPresetZeroWithIdleLiveState)
+{
+    VeskAudioProcessor p;
+
+    // The constructor applies preset 0 exactly as the preset code does.
+    ParameterTestProcessor reference;
+    presets::apply (reference.apvts, presets::factory()[0]);
+
+    ASSERT_EQ (p.getParameters().size(), reference.getParameters().size());
+
+    for (int i = 0; i < p.getParameters().size(); ++i)
+        EXPECT_FLOAT_EQ (p.getParameters()[i]->getValue(), reference.getParameters()[i]->getValue())
+            << p.getParameters()[i]->getName (64);
+
+    struct Live { const char* name; double actual, expected; };
+
+    const Live live[] = {
+        { "isPlaying", (double) p.isPlaying.load(), 0 },
+        { "currentPpq", p.currentPpq.load(), 0 },
+        { "morphDisplay", p.morphDisplay.load(), 0 },
+        { "lastNote", (double) p.lastNote.load(), -1 },
+        { "soundingNote", (double) p.soundingNote.load(), -1 },
+        { "lastNoteScale", (double) p.lastNoteScale.load(), 0 },
+        { "currentRest", (double) p.currentRest.load(), -1 },
+        { "currentRestScale", (double) p.currentRestScale.load(), 0 },
+        { "lastVelocity", (double) p.lastVelocity.load(), 0 },
+        { "lastNoteIndex", (double) p.lastNoteIndex.load(), -1 },
+        { "outputPeak", (double) p.outputPeak.load(), 0 },
+        { "randomIntervalIndex", (double) p.randomIntervalIndex.load(), -1 },
+        { "randomLengthIndex", (double) p.randomLengthIndex.load(), -1 },
+        { "panicRequested", (double) p.panicRequested.load(), 0 },
+        { "currentPreset", (double) p.currentPreset.load(), 0 },
+        { "transportPlaying", (double) p.transportPlaying.load(), 0 },
+        { "flavour", (double) p.flavour.load(), 0 },
+        { "sweepJumpRequest", (double) p.sweepJumpRequest.load(), -1 },
+        { "ccLearnArmed", (double) p.ccLearnArmed.load(), 0 },
+        { "morphCC", (double) p.morphCC.load(), -1 },
+        { "sweepResyncRequested", (double) p.sweepResyncRequested.load(), 0 },
+        { "noteHistoryCount", (double) p.noteHistoryCount.load(), 0 },
+    };
+
+    for (const auto& l : live)
+        EXPECT_EQ (l.actual, l.expected) << l.name;
+
+    for (const auto& slot : p.noteHistory)
+        EXPECT_EQ (slot.load(), 0);
+}
+
+TEST (Processor, PrepareResetsOnlyTheClock)
+{
+    VeskAudioProcessor p;
+    VeskProcessorTestAccess::setGeneratorState (p, { 17.5, 18.25, 64, 3, 9.0, 16.0, 20.0, 1, 1, 1, 4.0, 1, 98.0 });
+
+    p.prepareToPlay (48000.0, 256);
+
+    // The held note, the clock and the play flag start afresh (so the next playing block resyncs);
+    // slots, rests, freeze and the sweep's bookkeeping carry over a device restart.
+    const std::vector<double> expected { 17.5, 18.25, -1, 3, 0.0, 16.0, -1.0, 0, 1, 1, 4.0, 1, 98.0 };
+    EXPECT_EQ (VeskProcessorTestAccess::generatorState (p), expected);
+
+    // Nothing is held any more: the next All Notes Off carries no note-off.
+    juce::MidiBuffer midi;
+    p.sendAllNotesOff (midi);
+    EXPECT_EQ (eventsOf (midi).size(), 2u);
+}
+
+TEST (Processor, RestoredStateReplacesThePoseButNotItsTransport)
+{
+    juce::MemoryBlock saved;
+    {
+        VeskAudioProcessor source;
+        VeskProcessorTestAccess::applyPose (source, "glissor-04");
+        source.getStateInformation (saved);
+    }
+
+    VeskAudioProcessor p;
+    VeskProcessorTestAccess::applyPose (p, "glissor-01");
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (p.currentPreset.load(), 1);
+    EXPECT_FLOAT_EQ (valueOf (p, "morphPos"), 55.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "intervalMode"), 2.0f);
+    EXPECT_TRUE (p.synthOn.load());
+    EXPECT_EQ (p.flavour.load(), 2);
+    EXPECT_TRUE (p.transportPlaying.load());
+    EXPECT_TRUE (p.sweepResyncRequested.load());
 }
