@@ -1,5 +1,5 @@
 // The stand-alone application: JUCE's plug-in holder and window, unchanged, inside an application
-// class of our own that also starts without a display and saves its state on SIGTERM.
+// class of our own that also starts without a display and saves its state on SIGTERM and SIGINT.
 
 #include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -48,6 +48,8 @@ public:
     void initialise (const juce::String&) override
     {
         std::signal (SIGTERM, onTerminateSignal);
+        // JUCE's own Ctrl-C handler quits without saving the processor state; take it over.
+        std::signal (SIGINT, onTerminateSignal);
         startTimer (100);
 
         if (hasDisplay())
