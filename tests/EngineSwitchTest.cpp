@@ -23,10 +23,12 @@ TEST (EngineSwitch, SwitchingTheEngineOffReleasesItsVoices)
     gentest::BlockRunner r;
     auto& p = r.p();
     vesk::applyOutputChoice ("synth", p.synthOn, p.flavour, p.midiOutputTarget, true);
+    r.seed (1);
+    r.setScale ('a', { 0 }, {}, 4, 4, 100, 100); // notes only, no rests
     r.set ("lengthSync", 0.0f); // four-bar notes: still held when the engine is switched off
     p.transportPlaying.store (true);
 
-    for (int i = 0; i < 8 && heldVoices (p.soundEngine) == 0; ++i)
+    for (int i = 0; i < 64 && heldVoices (p.soundEngine) == 0; ++i)
         r.run (512);
 
     ASSERT_GT (heldVoices (p.soundEngine), 0);
