@@ -353,7 +353,16 @@ void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double b
 
 void VeskAudioProcessor::handOver (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (synthOn.load())
+    const bool engineOn = synthOn.load();
+
+    // Note-offs go elsewhere while the engine is off: let go of what it holds, or those voices
+    // would drone on when it comes back.
+    if (engineWasOn && ! engineOn)
+        soundEngine.releaseAll();
+
+    engineWasOn = engineOn;
+
+    if (engineOn)
     {
         const auto gain = juce::Decibels::decibelsToGain (synthVolParam->load(), -100.0f);
         outputPeak.store (soundEngine.render (buffer, midi, flavour.load(), gain));

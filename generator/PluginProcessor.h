@@ -192,6 +192,7 @@ private:
     bool wasPlaying = false;
     bool internalClockLast = false;
     bool frozen = false;
+    bool engineWasOn = false; // the sound engine rendered the previous block
     double sweepStartBeat = 0.0;
     bool sweepWasOn = false;
     double lastBpm = -1.0;

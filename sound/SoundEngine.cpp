@@ -371,6 +371,13 @@ void SoundEngine::noteOn (int note, int velocity, int flavour)
     v.lfoPhase = v.phase1 = v.phase2 = v.phase3 = 0.0;
     v.sample = nullptr;
 
+    // No reset: a stolen voice rises from the level it has now instead of dropping to zero. The
+    // envelopes enter their attack before they get the new flavour's parameters, as juce::ADSR ends
+    // an envelope still in its release when given a sustain of 0 (the Bells). Every flavour's
+    // attack is above 0, so this is the attack stage whatever the voice played before.
+    v.amp.noteOn();
+    v.mod.noteOn();
+
     // The release stays as it is: it is set at note-off.
     v.amp.setParameters ({ sound.attack, sound.decay, sound.sustain, v.amp.getParameters().release });
     v.mod.setParameters ({ sound.modAttack, sound.modDecay, sound.modSustain, sound.modRelease });
@@ -397,10 +404,6 @@ void SoundEngine::noteOn (int note, int velocity, int flavour)
             }
         }
     }
-
-    // No reset: a stolen voice rises from the level it has now instead of dropping to zero.
-    v.amp.noteOn();
-    v.mod.noteOn();
 }
 
 void SoundEngine::release (Voice& v)

@@ -139,6 +139,40 @@ TEST (SoundEngine, TheThirtyThirdNoteStealsVoiceZero)
     EXPECT_EQ (Access::stealIndex (*engine), 2);
 }
 
+TEST (SoundEngine, AStolenVoiceInItsReleaseRisesFromItsLevelInEveryFlavour)
+{
+    // All 32 voices in their release; the next note steals voice 0, whose envelopes still sound.
+    for (int flavour = 0; flavour < vesk::numFlavours; ++flavour)
+    {
+        if (flavour == vesk::pianoFlavour)
+            continue; // its voice ends without a recording
+        SCOPED_TRACE (flavour);
+        auto engine = makeEngine();
+        Block start (2, 512);
+        for (int i = 0; i < 32; ++i)
+            start.add (on (40 + i), 0);
+        start.render (*engine, warmPad);
+        for (int b = 0; b < 30; ++b) // into the sustain
+            Block (2, 512).render (*engine, warmPad);
+        engine->releaseAll();
+        Block (2, 64).render (*engine, warmPad);
+
+        auto before = Access::voice (*engine, 0);
+        const float ampLevel = before.amp.getNextSample();
+        const float modLevel = before.mod.getNextSample();
+        ASSERT_GT (ampLevel, 0.5f);
+        ASSERT_GT (modLevel, 0.2f);
+
+        Block (2, 1).add (on (100), 0).render (*engine, flavour);
+        ASSERT_EQ (Access::voice (*engine, 0).note, 100);
+        auto after = Access::voice (*engine, 0);
+        EXPECT_GE (after.amp.getNextSample(), ampLevel);
+        if (flavour != 0 && flavour != 5 && flavour != 9)
+            after.mod.getNextSample(); // stepped only by the flavours that read it
+        EXPECT_GE (after.mod.getNextSample(), modLevel);
+    }
+}
+
 TEST (SoundEngine, FlavourChangeKeepsTheSoundingVoicesFlavour)
 {
     auto engine = makeEngine();

@@ -195,6 +195,9 @@ TEST (UpdateManifest, NestingIsCountedOutsideStrings)
         { R"({"a": "\"[[[", "b": {}})", 2 },
         { R"({"a": "\\", "b": [[]]})", 3 },
         { "]]]{", 1 },
+        // JUCE's parser also takes single-quoted string values.
+        { R"(['"', [[]]])", 3 },
+        { R"({"a": '[[\'[', "b": "'", "c": [{}]})", 3 },
     };
 
     for (const auto& c : cases)
@@ -206,6 +209,10 @@ TEST (UpdateManifest, DeeplyNestedBodyIsNoAnswerAndDoesNotCrash)
     // Fits the body bound; parsed as it stands it would recurse 60000 levels deep.
     auto deep = juce::String::repeatedString ("[", 60000);
     EXPECT_TRUE (readManifest (deep, slug, server).latest.isEmpty());
+
+    // A double quote inside a single-quoted value must not hide the brackets after it.
+    auto hidden = "['\"', " + deep;
+    EXPECT_TRUE (readManifest (hidden, slug, server).latest.isEmpty());
 
     auto nested = [] (int levels) { return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels); };
     auto justDeepEnough = manifestWithEntry (R"({"version": "0.5.0", "x": )" + nested (maxManifestNesting - 2) + "}");

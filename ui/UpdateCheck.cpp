@@ -178,27 +178,27 @@ bool isAcceptablePage (const juce::String& page, const juce::String& server)
 int jsonNestingDepth (const juce::String& text)
 {
     int depth = 0, deepest = 0;
-    bool inString = false;
+    juce::juce_wchar quote = 0; // the open string's quote; JUCE's parser also takes '...' values
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         auto c = *p;
 
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
             {
                 if ((++p).isEmpty())
                     break;
             }
-            else if (c == '"')
+            else if (c == quote)
             {
-                inString = false;
+                quote = 0;
             }
         }
-        else if (c == '"')
+        else if (c == '"' || c == '\'')
         {
-            inString = true;
+            quote = c;
         }
         else if (c == '[' || c == '{')
         {

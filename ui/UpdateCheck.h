@@ -47,8 +47,9 @@ namespace update
         juce::String page;   // empty exactly when latest is
     };
 
-    /** How deeply arrays and objects nest in a JSON text (strings skipped). JUCE's JSON parser
-        recurses per level, so a small hostile body could otherwise exhaust the thread's stack. */
+    /** How deeply arrays and objects nest in a JSON text (strings in either quote skipped). JUCE's
+        JSON parser recurses per level, so a small hostile body could otherwise exhaust the thread's
+        stack. */
     int jsonNestingDepth (const juce::String& text);
 
     /** Reads the manifest text for a product; anything unusable, or nested deeper than

@@ -114,6 +114,7 @@ const Scenario scenarios[] = {
     { "hostile-version", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "malformed", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "deeply-nested", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
+    { "deeply-nested-quoted", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "error-page", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "oversized", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "redirect-http", DialogKind::couldNotReach, "", "/apps/scale-glissor" },

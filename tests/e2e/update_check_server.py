@@ -68,6 +68,8 @@ def make_handler(scenario, own, plain_port):
                 return self.send_body(200, b'{"scale-glissor": {"version": "0.5.0", ', "text/plain")
             if scenario == "deeply-nested":
                 return self.send_body(200, b"[" * 60000)
+            if scenario == "deeply-nested-quoted":
+                return self.send_body(200, b"['\"', " + b"[" * 60000)
             if scenario == "error-page":
                 return self.send_body(503, newer)
             if scenario == "oversized":
@@ -130,7 +132,8 @@ def closed_port():
 
 plain = plain_server()
 ports = {"unreachable": closed_port(), "silent": silent_listener()}
-for name in ("up-to-date", "newer", "newer-number", "malformed", "deeply-nested", "error-page", "oversized",
+for name in ("up-to-date", "newer", "newer-number", "malformed", "deeply-nested", "deeply-nested-quoted",
+             "error-page", "oversized",
              "hostile-shell", "hostile-host", "hostile-version", "redirect-https", "redirect-http",
              "stalled"):
     ports[name] = tls_server(name, plain)
