@@ -96,6 +96,23 @@ bool pumpUntil (Condition done, int timeoutMs)
     return true;
 }
 
+// After a button press: with nothing to open the opener stays unused, else it gets exactly
+// the one expected address, as a single argument.
+void expectOpened (std::size_t before, const juce::String* expected)
+{
+    if (expected == nullptr)
+    {
+        juce::Thread::sleep (300);
+        EXPECT_EQ (openerRuns().size(), before);
+        return;
+    }
+
+    EXPECT_TRUE (pumpUntil ([before] { return openerRuns().size() > before; }, 10 * 1000));
+    auto runs = openerRuns();
+    ASSERT_EQ (runs.size(), before + 1);
+    EXPECT_EQ (runs.back().joinIntoString (" | "), *expected);
+}
+
 struct Scenario
 {
     const char* name;
@@ -177,17 +194,8 @@ TEST (UpdateCheckEndToEnd, EachServerAnswerEndsInItsDialogAndPage)
         auto before = openerRuns().size();
         respond (d, 1);
 
-        if (s.page == nullptr)
-        {
-            juce::Thread::sleep (300);
-            EXPECT_EQ (openerRuns().size(), before);
-            continue;
-        }
-
-        EXPECT_TRUE (pumpUntil ([before] { return openerRuns().size() > before; }, 10 * 1000));
-        auto runs = openerRuns();
-        ASSERT_EQ (runs.size(), before + 1);
-        EXPECT_EQ (runs.back().joinIntoString (" | "), server + s.page); // one argument, verbatim
+        const juce::String page = s.page != nullptr ? server + s.page : juce::String();
+        expectOpened (before, s.page != nullptr ? &page : nullptr);
     }
 
     // The cancel buttons open nothing.
@@ -261,16 +269,7 @@ TEST (UpdateCheckEndToEnd, AlertWindowsCarryTheDialogAndMapTheirButtons)
         alert->triggerButtonClick (c.click);
         ASSERT_TRUE (pumpUntil ([&] { return findAlert (c.dialog->title) == nullptr; }, 5000));
 
-        if (c.opened == nullptr)
-        {
-            juce::Thread::sleep (300);
-            EXPECT_EQ (openerRuns().size(), before);
-            continue;
-        }
-
-        EXPECT_TRUE (pumpUntil ([before] { return openerRuns().size() > before; }, 10 * 1000));
-        auto runs = openerRuns();
-        ASSERT_EQ (runs.size(), before + 1);
-        EXPECT_EQ (runs.back().joinIntoString (" | "), c.opened);
+        const juce::String opened = c.opened != nullptr ? juce::String (c.opened) : juce::String();
+        expectOpened (before, c.opened != nullptr ? &opened : nullptr);
     }
 }
