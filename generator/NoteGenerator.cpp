@@ -199,6 +199,7 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
 
         nextNoteBeat = pos;
         currentRest.store (-1);
+        restEndBeat = pos; // no rest runs on: an old rest's end would hold back the interval pull-in
         sweepStartBeat = pos;
     }
     else if (nextNoteBeat < pos - threshold)

@@ -554,6 +554,61 @@ TEST (Generator, ShortenedIntervalTakesEffectAtOnce)
     EXPECT_NEAR ((double) ons[1].sample, 4410.0 + 22050.0, 1.0);
 }
 
+// A restart or a host jump back ends any rest: the end of a rest from before it must not hold a
+// shortened interval back.
+TEST (Generator, ShortenedIntervalAfterARestartIgnoresAnOldRest)
+{
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessor::WrapperType type;
+        double restartBeat; // where the second run starts
+    };
+
+    const Case cases[] = { { "stand-alone restart", standalone, 0.0 }, { "host jump back", plugin, 4.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BlockRunner r (c.type, 44100.0, 441);
+        r.setScale ('a', {}, { 0 }, 4, 4, 100, 100); // only two-bar rests: one runs to 8 beats ahead
+        r.set ("morphPos", 0.0f);
+        syncTiming (r, div1_4, div1_128);
+        r.host (true, 120.0, 20.0);
+        r.p().transportPlaying.store (true);
+        r.run (441);
+        ASSERT_EQ (r.p().currentRest.load(), 0);
+
+        if (c.type == standalone)
+        {
+            r.p().transportPlaying.store (false);
+            r.run (441);
+            r.p().transportPlaying.store (true);
+        }
+        else
+        {
+            r.hostPpq = c.restartBeat;
+        }
+
+        r.setScale ('a', { 0 }, {}, 4, 4, 100, 100);
+        syncTiming (r, 0, div1_128); // four bars
+        const auto start = r.clock;
+        r.run (441);
+        r.runSamples (441 * 9, 441); // a fifth of a beat in
+        r.set ("intervalSync", (float) div1_4);
+        r.runSamples (44100, 441);
+
+        std::vector<juce::int64> ons;
+        for (const auto& e : r.noteOns())
+            if (e.sample >= start)
+                ons.push_back (e.sample - start);
+
+        ASSERT_GE (ons.size(), 2u);
+        EXPECT_EQ (ons[0], 0);
+        EXPECT_NEAR ((double) ons[1], 4410.0 + 22050.0, 1.0); // one beat after the block at beat 0.2
+    }
+}
+
 TEST (Generator, MorphBlendsScaleChoiceAndRanges)
 {
     struct Case
