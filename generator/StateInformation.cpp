@@ -3,6 +3,8 @@
 
 #include "generator/PluginProcessor.h"
 
+#include "generator/StateBlock.h"
+
 #include "sound/OutputRouting.h"
 
 namespace
@@ -32,11 +34,7 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    // Too short, another magic number, a length below 1 or text that does not parse: null.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = vesk::readStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;

@@ -54,6 +54,31 @@ juce::MemoryBlock frame (const juce::String& text, std::optional<juce::uint32> l
     return out.getMemoryBlock();
 }
 
+// The text with two bytes that are no UTF-8 (a lead byte without its continuation) in a value.
+juce::MemoryBlock withMalformedUtf8 (const juce::String& text)
+{
+    auto raw = text.toStdString();
+    const auto at = raw.find ("value=\"") + 7;
+    raw.insert (at, "\xc6\xc3");
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) raw.size());
+    out.write (raw.data(), raw.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// A valid block whose last byte is the first of a four-byte UTF-8 sequence, length past the data.
+juce::MemoryBlock cutAfterLead (const juce::MemoryBlock& good)
+{
+    auto b = good;
+    auto* bytes = static_cast<juce::uint8*> (b.getData());
+    bytes[4] = bytes[5] = bytes[6] = 0xff;
+    bytes[7] = 0x7f;
+    bytes[b.getSize() - 1] = 0xf0;
+    return b;
+}
+
 // Everything a restore may change, to compare before and after.
 struct Snapshot
 {
@@ -227,6 +252,8 @@ TEST_F (State, RejectedBlocksLeaveTheProcessorUntouched)
         { "XML cut short", frame (text.substring (0, text.length() / 2)) },
         { "another root", frame (text.replace ("VeskState", "VeskStates")) },
         { "a preset of another product", frame ("<?xml version=\"1.0\"?> <PluginState morphCC=\"5\"/>") },
+        { "malformed UTF-8", withMalformedUtf8 (text) },
+        { "a sequence cut by the end of the data", cutAfterLead (good) },
     };
 
     // The processor to restore into, set apart from the source.
