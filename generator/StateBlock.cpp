@@ -1,11 +1,150 @@
 #include "generator/StateBlock.h"
 
+#include <cstring>
+
 namespace vesk
 {
 namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 constexpr int headerBytes = 8;
+
+// Far deeper than a state (root, parameters) ever is; the parser recurses per level.
+constexpr int maxElementDepth = 16;
+
+bool startsWith (const char* text, int at, int numBytes, const char* prefix, bool ignoreCase)
+{
+    for (int k = 0; prefix[k] != 0; ++k)
+    {
+        if (at + k >= numBytes)
+            return false;
+
+        const auto a = text[at + k], b = prefix[k];
+
+        if (ignoreCase ? juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) a) != (juce::juce_wchar) b
+                       : a != b)
+            return false;
+    }
+
+    return true;
+}
+
+// Length of the entity reference at text[at] ('&'), or 0 when it is none the parser can
+// expand by itself: the five named ones or a character number of a Unicode scalar value.
+int entityLength (const char* text, int at, int numBytes)
+{
+    for (const auto* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+        if (startsWith (text, at, numBytes, named, true))
+            return (int) std::strlen (named);
+
+    if (! startsWith (text, at, numBytes, "&#", false))
+        return 0;
+
+    int i = at + 2;
+    const bool hex = i < numBytes && (text[i] == 'x' || text[i] == 'X');
+    i += hex ? 1 : 0;
+
+    const int firstDigit = i;
+    juce::int64 code = 0;
+
+    while (i < numBytes && text[i] != ';')
+    {
+        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
+                               : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+
+        if (digit < 0 || i - firstDigit >= 7)
+            return 0;
+
+        code = code * (hex ? 16 : 10) + digit;
+        ++i;
+    }
+
+    if (i >= numBytes || i == firstDigit || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+
+    return i + 1 - at;
+}
+
+// The framework's XML parser loops for ever on a processing instruction after text, reads
+// past the end on a cut-off character number, and recurses without bound on nesting and on
+// entities a DOCTYPE declares. A state block is plain elements, attributes and the five
+// named entities: anything else is refused before it reaches the parser.
+bool isPlainXml (const char* text, int numBytes)
+{
+    int i = 0;
+
+    while (i < numBytes && juce::CharacterFunctions::isWhitespace (text[i]))
+        ++i;
+
+    // The XML declaration, first only.
+    if (startsWith (text, i, numBytes, "<?", false))
+    {
+        for (i += 2; ! startsWith (text, i, numBytes, "?>", false); ++i)
+            if (i >= numBytes || text[i] == 0)
+                return false;
+
+        i += 2;
+    }
+
+    int depth = 0;
+    bool inTag = false;
+    char quote = 0;
+
+    while (i < numBytes && text[i] != 0)
+    {
+        const auto c = text[i];
+
+        if (c == '&')
+        {
+            const auto length = entityLength (text, i, numBytes);
+
+            if (length == 0)
+                return false;
+
+            i += length;
+            continue;
+        }
+
+        if (quote != 0)
+        {
+            quote = c == quote ? 0 : quote;
+        }
+        else if (inTag)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+            else if (c == '/' && i + 1 < numBytes && text[i + 1] == '>')
+                inTag = false, --depth, ++i;
+            else if (c == '<')
+                inTag = false, --i; // the parser stops here; look at it as markup
+        }
+        else if (c == '<')
+        {
+            const auto next = i + 1 < numBytes ? text[i + 1] : 0;
+
+            if (next == '?' || next == '!')
+                return false;
+
+            if (next == '/')
+            {
+                --depth;
+            }
+            else
+            {
+                if (++depth > maxElementDepth)
+                    return false;
+
+                inTag = true;
+            }
+        }
+
+        ++i;
+    }
+
+    return true;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
@@ -22,9 +161,8 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     const auto* text = static_cast<const char*> (data) + headerBytes;
     const auto numBytes = juce::jmin (sizeInBytes - headerBytes, length);
 
-    // The XML parser steps through malformed UTF-8 past the end of the text and can loop for
-    // ever there: such a block is text that does not decode, and is ignored.
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+    // Malformed UTF-8 makes the parser step past the end of the text: such text does not decode.
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainXml (text, numBytes))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, numBytes));

@@ -8,7 +8,9 @@ namespace vesk
 {
 // The XML element of a saved state block (JUCE's binary XML: "VC2!", the text length, the
 // text), or null when the block is too short, has another magic number, a length below 1,
-// text that is not valid UTF-8 or text that does not parse. A length past the data is cut
-// to the data.
+// or text that does not parse. Text that is not valid UTF-8, or holds markup beyond plain
+// elements, attributes and character references (processing instructions after the
+// declaration, DOCTYPE, comments, CDATA, unknown entities, nesting deeper than 16), counts as
+// text that does not parse. A length past the data is cut to the data.
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
 } // namespace vesk

@@ -254,6 +254,17 @@ TEST_F (State, RejectedBlocksLeaveTheProcessorUntouched)
         { "a preset of another product", frame ("<?xml version=\"1.0\"?> <PluginState morphCC=\"5\"/>") },
         { "malformed UTF-8", withMalformedUtf8 (text) },
         { "a sequence cut by the end of the data", cutAfterLead (good) },
+        // Markup the framework's parser hangs on, reads past the end of, or recurses into.
+        { "processing instruction after text", frame (text.replace ("<PARAM ", "x<?pi?>y<PARAM ")) },
+        { "processing instruction inside a tag", frame (text.replace ("\"/><PARAM", "\"/<?xml?> <PARAM")) },
+        { "character number cut off", frame (text.upToLastOccurrenceOf ("/>", false, false) + "&#x") },
+        { "DOCTYPE with an entity",
+          frame ("<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY e \"<VeskState/>\">]>"
+                 + text.fromFirstOccurrenceOf ("?>", false, false).replace ("value=\"1.0\"", "value=\"&e;\"")) },
+        { "unknown entity", frame (text.replace ("value=\"1.0\"", "value=\"&nbsp;\"")) },
+        { "character number of no character", frame (text.replace ("value=\"1.0\"", "value=\"&#xD800;\"")) },
+        { "comment", frame (text.replace ("<PARAM ", "<!-- note --><PARAM ")) },
+        { "nesting too deep", frame (text.replace ("<PARAM ", juce::String ("<a>").repeatedString ("<a>", 16) + "<PARAM ")) },
     };
 
     // The processor to restore into, set apart from the source.
@@ -381,6 +392,27 @@ TEST_F (State, ARestoreFromAnotherThreadKeepsTheOutput)
     EXPECT_TRUE (restored.synthOn);
     EXPECT_EQ (restored.flavour, 6);
     EXPECT_EQ (devices.device ("alpha").opened, 1) << "no device opened off the message thread";
+}
+
+TEST_F (State, OddDeviceIdentifiersAndCharacterNumbersRoundTrip)
+{
+    const char* id = "hw:1,0 \"<Port & 'Out'>\"\n\t\xc3\xa9";
+    FakeMidiDevices odd { id };
+    ScopedFakeMidiDevices installedOdd { odd };
+    vesk::applyOutputChoice (juce::CharPointer_UTF8 (id), source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto block = stateOf (*source);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, block);
+    EXPECT_EQ (target->midiOutputTarget.getDeviceId(), juce::String (juce::CharPointer_UTF8 (id)));
+
+    // Written by hand: character numbers and named entities are plain text.
+    auto text = textOf (block).replace ("morphCC=\"42\"", "morphCC=\"&#52;&#x33;\"");
+    restore (*target, frame (text));
+    EXPECT_EQ (target->morphCC.load(), 43);
+
+    // The source outlives these devices.
+    vesk::applyOutputChoice ({}, source->synthOn, source->flavour, source->midiOutputTarget, true);
 }
 
 TEST_F (State, PropertiesAreTakenAsStored)

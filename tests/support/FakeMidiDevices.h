@@ -29,7 +29,10 @@ public:
     explicit FakeMidiDevices (std::initializer_list<const char*> identifiers)
     {
         for (const auto* id : identifiers)
-            devices.push_back ({ juce::MidiDeviceInfo (juce::String ("Device ") + id, id), 0, 0, {} });
+        {
+            const juce::String identifier (juce::CharPointer_UTF8 { id });
+            devices.push_back ({ juce::MidiDeviceInfo ("Device " + identifier, identifier), 0, 0, {} });
+        }
     }
 
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override
