@@ -9,8 +9,9 @@ namespace
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 constexpr int headerBytes = 8;
 
-// Far deeper than a state (root, parameters) ever is; the parser recurses per level.
-constexpr int maxElementDepth = 16;
+// Several times the tags of a state (the root and one per parameter, each opened and
+// closed); the parser recurses once per level of nesting.
+constexpr int maxTags = 512;
 
 bool startsWith (const char* text, int at, int numBytes, const char* prefix, bool ignoreCase)
 {
@@ -66,9 +67,11 @@ int entityLength (const char* text, int at, int numBytes)
 }
 
 // The framework's XML parser loops for ever on a processing instruction after text, reads
-// past the end on a cut-off character number, and recurses without bound on nesting and on
-// entities a DOCTYPE declares. A state block is plain elements, attributes and the five
-// named entities: anything else is refused before it reaches the parser.
+// past the end on a cut-off character number, and recurses on nesting and on entities a
+// DOCTYPE declares. A state block is plain elements, attributes and character references,
+// with every '<' in a value escaped: anything else is refused before it reaches the parser.
+// The check looks at every '<' and '&' alike, inside values or not, so no quirk of how the
+// parser reads a broken tag can slip markup past it.
 bool isPlainXml (const char* text, int numBytes)
 {
     int i = 0;
@@ -86,9 +89,7 @@ bool isPlainXml (const char* text, int numBytes)
         i += 2;
     }
 
-    int depth = 0;
-    bool inTag = false;
-    char quote = 0;
+    int tags = 0;
 
     while (i < numBytes && text[i] != 0)
     {
@@ -105,39 +106,13 @@ bool isPlainXml (const char* text, int numBytes)
             continue;
         }
 
-        if (quote != 0)
-        {
-            quote = c == quote ? 0 : quote;
-        }
-        else if (inTag)
-        {
-            if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                inTag = false;
-            else if (c == '/' && i + 1 < numBytes && text[i + 1] == '>')
-                inTag = false, --depth, ++i;
-            else if (c == '<')
-                inTag = false, --i; // the parser stops here; look at it as markup
-        }
-        else if (c == '<')
+        if (c == '<')
         {
             const auto next = i + 1 < numBytes ? text[i + 1] : 0;
 
-            if (next == '?' || next == '!')
+            // Bounds the parser's nesting too: no deeper than there are tags.
+            if (next == '?' || next == '!' || ++tags > maxTags)
                 return false;
-
-            if (next == '/')
-            {
-                --depth;
-            }
-            else
-            {
-                if (++depth > maxElementDepth)
-                    return false;
-
-                inTag = true;
-            }
         }
 
         ++i;

@@ -10,7 +10,7 @@ namespace vesk
 // text), or null when the block is too short, has another magic number, a length below 1,
 // or text that does not parse. Text that is not valid UTF-8, or holds markup beyond plain
 // elements, attributes and character references (processing instructions after the
-// declaration, DOCTYPE, comments, CDATA, unknown entities, nesting deeper than 16), counts as
+// declaration, DOCTYPE, comments, CDATA, unknown entities, more than 512 tags), counts as
 // text that does not parse. A length past the data is cut to the data.
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
 } // namespace vesk

@@ -264,7 +264,9 @@ TEST_F (State, RejectedBlocksLeaveTheProcessorUntouched)
         { "unknown entity", frame (text.replace ("value=\"1.0\"", "value=\"&nbsp;\"")) },
         { "character number of no character", frame (text.replace ("value=\"1.0\"", "value=\"&#xD800;\"")) },
         { "comment", frame (text.replace ("<PARAM ", "<!-- note --><PARAM ")) },
-        { "nesting too deep", frame (text.replace ("<PARAM ", juce::String ("<a>").repeatedString ("<a>", 16) + "<PARAM ")) },
+        { "too many tags", frame (text.replace ("<PARAM ", juce::String::repeatedString ("<a>", 512) + "<PARAM ")) },
+        { "processing instruction after a broken quote",
+          frame (text.replace ("value=\"1.0\"", "value=!1.0\" x=\"<?a?>\"")) },
     };
 
     // The processor to restore into, set apart from the source.
