@@ -83,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static Environment environment;
+    // Never destroyed: at exit the framework's own statics go first, and shutting it down
+    // after them frees twice. It stays reachable, so it counts as no leak.
+    static auto* environment = new Environment();
+    juce::ignoreUnused (environment);
 
     if (const auto* seeds = std::getenv ("VESK_FUZZ_SEEDS"))
         writeSeeds (seeds);

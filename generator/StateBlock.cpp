@@ -120,6 +120,46 @@ bool isPlainXml (const char* text, int numBytes)
 
     return true;
 }
+// The framework's number parser overflows a signed int on an exponent of ten digits or more.
+// Any exponent of five significant digits or more already means infinity or zero, so it is
+// written as 99999, which reads the same without the overflow.
+juce::String withBoundedExponents (const juce::String& text)
+{
+    auto raw = text.toStdString();
+
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] != 'e' && raw[i] != 'E')
+            continue;
+
+        auto start = i + 1;
+        if (start < raw.size() && (raw[start] == '+' || raw[start] == '-'))
+            ++start;
+
+        auto end = start;
+        while (end < raw.size() && raw[end] >= '0' && raw[end] <= '9')
+            ++end;
+
+        auto firstSignificant = start;
+        while (firstSignificant < end && raw[firstSignificant] == '0')
+            ++firstSignificant;
+
+        if (end - firstSignificant > 4)
+            raw.replace (start, end - start, "99999");
+
+        i = start;
+    }
+
+    return juce::String::fromUTF8 (raw.data(), (int) raw.size());
+}
+
+// Values the parameter tree will read as numbers: those of the root's children.
+void boundExponents (juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->hasAttribute ("value"))
+            child->setAttribute ("value", withBoundedExponents (child->getStringAttribute ("value")));
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
@@ -140,6 +180,11 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainXml (text, numBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+
+    if (xml != nullptr)
+        boundExponents (*xml);
+
+    return xml;
 }
 } // namespace vesk

@@ -417,6 +417,33 @@ TEST_F (State, OddDeviceIdentifiersAndCharacterNumbersRoundTrip)
     vesk::applyOutputChoice ({}, source->synthOn, source->flavour, source->midiOutputTarget, true);
 }
 
+TEST_F (State, HugeExponentsReadAsTheEndsOfTheRange)
+{
+    auto text = textOf (stateOf (*source));
+
+    auto setValueText = [&text] (const juce::String& id, const juce::String& value)
+    {
+        const auto from = text.indexOf ("id=\"" + id + "\"");
+        const auto start = text.indexOf (from, "value=\"") + 7;
+        const auto end = text.indexOf (start, "\"");
+        text = text.replaceSection (start, end - start, value);
+    };
+
+    setValueText ("morphPos", "1e99999999999");
+    setValueText ("internalTempo", "-1E+00000000000099999999999");
+    setValueText ("transpose", "3e-99999999999");
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, frame (text));
+
+    auto range = [&target] (const char* id) { return target->apvts.getParameterRange (id); };
+    auto value = [&target] (const char* id) { return target->apvts.getRawParameterValue (id)->load(); };
+    EXPECT_EQ (value ("morphPos"), range ("morphPos").end);
+    EXPECT_EQ (value ("internalTempo"), range ("internalTempo").start);
+    EXPECT_EQ (value ("transpose"), range ("transpose").snapToLegalValue (0.0f));
+    EXPECT_EQ (target->morphCC.load(), 42);
+}
+
 TEST_F (State, PropertiesAreTakenAsStored)
 {
     auto text = textOf (stateOf (*source));
