@@ -115,19 +115,6 @@ void VeskAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void VeskAudioProcessor::releaseResources() {}
 
-void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
-}
-
-double VeskAudioProcessor::morphAt (double beat, double bpm) const
-{
-    juce::ignoreUnused (beat, bpm);
-    return (double) morphPosParam->load();
-}
-
 double VeskAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool VeskAudioProcessor::acceptsMidi() const { return true; }
 bool VeskAudioProcessor::producesMidi() const { return true; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/FactoryPresets.h"
+#include "generator/Lv2PositionMend.h"
 #include "generator/Parameters.h"
 #include "sound/MidiOutputTarget.h"
 #include "sound/SoundEngine.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 
 struct VeskProcessorTestAccess;
+struct VeskGeneratorTestAccess;
 
 // One command-line pose: a factory preset, a few fixed values and an OUTPUT choice.
 struct ScreenshotPose
@@ -136,8 +138,25 @@ public:
 
 private:
     friend struct ::VeskProcessorTestAccess;
+    friend struct ::VeskGeneratorTestAccess;
 
     void applyScreenshotPose (const juce::String& name);
+
+    // Note generator (NoteGenerator.cpp).
+    void generate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void followControllers (const juce::MidiBuffer& midi);
+    void runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n);
+    void handOver (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    double takeTime (int mode, int syncIndex, float freeSeconds, double bpm, std::atomic<int>& randomIndex);
+    double takeInterval (double bpm);
+    double takeLength (double bpm);
+
+    // Sweep bookkeeping (MorphSweep.cpp).
+    double sweepLength (double bpm) const;
+    void setMorphPosFromAudio (double percent);
+    void resyncSweep();
+    void stoppedSweepRule();
+    void playingSweepRule (double pos, double bpm);
 
     ScaleRefs refsA, refsB;
 
@@ -173,9 +192,12 @@ private:
     bool wasPlaying = false;
     bool internalClockLast = false;
     bool frozen = false;
+    bool engineWasOn = false; // the sound engine rendered the previous block
     double sweepStartBeat = 0.0;
     bool sweepWasOn = false;
     double lastBpm = -1.0;
+
+    Lv2PositionMend lv2Mend;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

@@ -18,7 +18,7 @@ run_case() {
 
     # xvfb-run forwards nothing; signal the app itself.
     local app_pid
-    app_pid=$(pgrep -n -f -- "Vesk Scale Glissor --pose glissor-04" || true)
+    app_pid=$(vesk_program_pid "$pid" "$VESK_STANDALONE_BIN")
     [ -n "$app_pid" ] || vesk_fail "$label: no app process"
     kill -TERM "$app_pid"
 

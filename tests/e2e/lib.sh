@@ -28,3 +28,19 @@ vesk_fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# The process $1 itself when it runs the program $2, else its newest descendant that does.
+vesk_program_pid() {
+    local pid=$1 program child found=""
+    program=$(readlink -f "$2")
+    if [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; then
+        printf '%s' "$pid"
+        return
+    fi
+    for child in $(pgrep -P "$pid"); do
+        local deeper
+        deeper=$(vesk_program_pid "$child" "$2")
+        [ -n "$deeper" ] && found=$deeper
+    done
+    printf '%s' "$found"
+}

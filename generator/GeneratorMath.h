@@ -1,0 +1,64 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// Small pure rules of the note generator, kept apart so tests can table them.
+namespace vesk
+{
+// Choice indices of params::timingModes.
+enum TimingMode
+{
+    timingSync = 0,
+    timingFree = 1,
+    timingRandom = 2
+};
+
+constexpr int maxEventsPerBlock = 4096;
+constexpr double shortestFreeBeats = 0.001;
+
+// Sample offset of beat t in a block that starts at beat pos: truncated toward zero and kept
+// inside the block, so anything already due lands on sample 0.
+inline int sampleOffset (double t, double pos, double beatsPerSample, int numSamples) noexcept
+{
+    const auto samples = (t - pos) / beatsPerSample;
+
+    if (! (samples > 0.0))
+        return 0;
+
+    if (samples >= (double) (numSamples - 1))
+        return std::max (0, numSamples - 1);
+
+    return (int) samples;
+}
+
+// Nearest whole number, halves away from zero.
+inline int roundHalfAway (double x) noexcept
+{
+    return (int) std::round (x);
+}
+
+// A range bound moved from scale A's value toward scale B's by the morph amount m.
+inline int blendBound (int a, int b, double m) noexcept
+{
+    return roundHalfAway ((double) a + (double) (b - a) * m);
+}
+
+// A time given in seconds, in beats at bpm; never shorter than a thousandth of a beat.
+inline double freeTimeBeats (double bpm, double seconds) noexcept
+{
+    return std::max (bpm * seconds / 60.0, shortestFreeBeats);
+}
+
+// How far back the host must jump before the generator resyncs.
+inline double hostJumpThreshold (int numSamples, double beatsPerSample) noexcept
+{
+    return std::max (2.0 * numSamples * beatsPerSample, 0.1);
+}
+
+// A choice value read as a float: truncated toward zero, then kept inside its table.
+inline int choiceIndex (float raw, int tableSize) noexcept
+{
+    return std::clamp ((int) raw, 0, tableSize - 1);
+}
+} // namespace vesk

@@ -1,0 +1,374 @@
+#include "generator/GeneratorMath.h"
+#include "generator/MorphSweep.h"
+#include "generator/PluginProcessor.h"
+
+#include <iterator>
+#include <limits>
+
+namespace
+{
+bool isOn (const std::atomic<float>* p) noexcept
+{
+    return p->load() > 0.5f;
+}
+
+int choiceOf (const std::atomic<float>* p) noexcept
+{
+    return (int) p->load();
+}
+
+void addNoteOn (juce::MidiBuffer& midi, int note, int velocity, int offset)
+{
+    const juce::uint8 bytes[] = { 0x90, (juce::uint8) (note & 0x7f), (juce::uint8) (velocity & 0x7f) };
+    midi.addEvent (bytes, 3, offset);
+}
+
+void addNoteOff (juce::MidiBuffer& midi, int note, int channel, int offset)
+{
+    const auto ch = juce::jlimit (1, 16, channel);
+    const juce::uint8 bytes[] = { (juce::uint8) (0x80 | (ch - 1)), (juce::uint8) (note & 0x7f), 0 };
+    midi.addEvent (bytes, 3, offset);
+}
+
+template <typename Table>
+double barsOf (const Table& table, int index) noexcept
+{
+    return table[(size_t) vesk::choiceIndex ((float) index, (int) std::size (table))];
+}
+} // namespace
+
+void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    {
+        juce::ScopedNoDenormals noDenormals;
+        generate (buffer, midi);
+    }
+
+    handOver (buffer, midi);
+}
+
+void VeskAudioProcessor::followControllers (const juce::MidiBuffer& midi)
+{
+    for (const auto meta : midi)
+    {
+        if (meta.numBytes < 3 || (meta.data[0] & 0xf0) != 0xb0)
+            continue;
+
+        const int controller = meta.data[1] & 0x7f;
+        const int value = meta.data[2] & 0x7f;
+
+        if (ccLearnArmed.exchange (false))
+            morphCC.store (controller);
+
+        if (morphCC.load() == controller)
+            if (auto* param = apvts.getParameter ("morphPos"))
+                param->setValueNotifyingHost ((float) value / 127.0f);
+    }
+}
+
+double VeskAudioProcessor::takeTime (int mode, int syncIndex, float freeSeconds, double bpm,
+                                     std::atomic<int>& randomIndex)
+{
+    if (mode == vesk::timingFree)
+        return vesk::freeTimeBeats (bpm, (double) freeSeconds);
+
+    if (mode == vesk::timingRandom)
+    {
+        const auto k = random.nextInt ((int) std::size (params::randomPoolBars));
+        randomIndex.store (k);
+        return params::randomPoolBars[(size_t) k] * 4.0;
+    }
+
+    return barsOf (params::divisionBars, syncIndex) * 4.0;
+}
+
+double VeskAudioProcessor::takeInterval (double bpm)
+{
+    return takeTime (choiceOf (intervalModeParam), choiceOf (intervalSyncParam), intervalFreeParam->load(), bpm,
+                     randomIntervalIndex);
+}
+
+double VeskAudioProcessor::takeLength (double bpm)
+{
+    return takeTime (choiceOf (lengthModeParam), choiceOf (lengthSyncParam), lengthFreeParam->load(), bpm,
+                     randomLengthIndex);
+}
+
+void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+
+    followControllers (midi);
+    midi.clear(); // incoming MIDI never reaches the output
+
+    if (panicRequested.exchange (false))
+        sendAllNotesOff (midi);
+
+    // Clock source and play state.
+    const int n = buffer.getNumSamples();
+    const double sr = getSampleRate();
+    const double internalTempo = (double) internalTempoParam->load();
+
+    bool playing = false;
+    bool internalClock = true;
+    double bpm = internalTempo;
+    HostPosition host;
+
+    if (wrapperType == wrapperType_Standalone)
+    {
+        playing = transportPlaying.load();
+    }
+    else
+    {
+        host = HostPosition::read (getPlayHead());
+
+        if (wrapperType == wrapperType_LV2)
+            host = lv2Mend.apply (host, n, sr, internalTempo);
+
+        playing = host.exists && host.playing;
+        internalClock = choiceOf (tempoSourceParam) == 1;
+
+        if (! internalClock && host.hasBpm)
+            bpm = host.bpm;
+    }
+
+    isPlaying.store (playing);
+
+    if (sweepResyncRequested.exchange (false))
+        resyncSweep();
+
+    if (! playing)
+    {
+        if (wasPlaying)
+            sendAllNotesOff (midi);
+
+        wasPlaying = false;
+        internalClockLast = internalClock;
+        stoppedSweepRule();
+        currentRest.store (-1);
+        return;
+    }
+
+    if (! (bpm > 0.0) || ! (sr > 0.0) || n < 1)
+        return;
+
+    const double bps = bpm / 60.0 / sr;
+
+    // Block position.
+    const bool changed = internalClockLast != internalClock;
+
+    if (changed)
+    {
+        internalClockLast = internalClock;
+
+        if (internalClock)
+            internalBeat = juce::jmax (lastBlockEndBeat, 0.0);
+    }
+
+    double pos = 0.0;
+
+    if (internalClock)
+    {
+        if (wasPlaying)
+        {
+            pos = internalBeat;
+        }
+        else
+        {
+            internalBeat = 0.0; // the internal clock restarts at beat 0 on every start
+            pos = 0.0;
+        }
+    }
+    else
+    {
+        pos = host.hasPpq ? host.ppq : 0.0;
+    }
+
+    const double blockEnd = pos + n * bps;
+
+    if (internalClock)
+        internalBeat = blockEnd;
+
+    const double threshold = vesk::hostJumpThreshold (n, bps);
+    const bool jumpedBack = ! internalClock && pos < lastBlockEndBeat - threshold;
+
+    if (changed || ! wasPlaying || jumpedBack)
+    {
+        if (wasPlaying)
+            sendAllNotesOff (midi);
+
+        nextNoteBeat = pos;
+        currentRest.store (-1);
+        sweepStartBeat = pos;
+    }
+    else if (nextNoteBeat < pos - threshold)
+    {
+        nextNoteBeat = pos; // a slot far behind plays now rather than in a burst
+    }
+
+    wasPlaying = true;
+    lastBlockEndBeat = blockEnd;
+    currentPpq.store (pos);
+
+    // Tempo change: times given in seconds keep their length in seconds.
+    if (lastBpm > 0.0 && bpm != lastBpm)
+    {
+        const double ratio = bpm / lastBpm;
+
+        if (choiceOf (intervalModeParam) == vesk::timingFree && nextNoteBeat > pos)
+            nextNoteBeat = pos + (nextNoteBeat - pos) * ratio;
+
+        if (choiceOf (lengthModeParam) == vesk::timingFree && heldNote >= 0 && noteOffBeat > pos)
+            noteOffBeat = pos + (noteOffBeat - pos) * ratio;
+
+        if (choiceOf (morphDurModeParam) == 1 && isOn (autoSweepParam))
+            sweepStartBeat = pos - (pos - sweepStartBeat) * ratio;
+    }
+
+    lastBpm = bpm;
+
+    playingSweepRule (pos, bpm);
+
+    // A shortened interval takes effect at once; a running rest is never cut.
+    if (choiceOf (intervalModeParam) != vesk::timingRandom)
+        nextNoteBeat = juce::jmin (nextNoteBeat, juce::jmax (pos, restEndBeat) + takeInterval (bpm));
+
+    morphDisplay.store (morphAt (pos, bpm) * 100.0);
+
+    if (isOn (freezeParam))
+    {
+        if (! frozen && heldNote < 0 && lastNote.load() >= 0 && currentRest.load() < 0)
+        {
+            const auto note = lastNote.load();
+            addNoteOn (midi, note, juce::jlimit (1, 127, lastVelocity.load()), 0);
+            heldNote = note;
+            heldChannel = 1;
+            soundingNote.store (note);
+        }
+
+        frozen = true;
+        return;
+    }
+
+    if (frozen)
+    {
+        frozen = false;
+        nextNoteBeat = pos;
+
+        if (heldNote >= 0)
+            noteOffBeat = pos;
+    }
+
+    if (currentRest.load() >= 0 && pos >= restEndBeat)
+        currentRest.store (-1);
+
+    runEvents (midi, pos, blockEnd, bps, bpm, n);
+}
+
+void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n)
+{
+    ScaleSnapshot snapA, snapB;
+    readSnapshot (refsA, snapA);
+    readSnapshot (refsB, snapB);
+
+    const int transpose = (int) transposeParam->load();
+
+    for (int iteration = 0; iteration < vesk::maxEventsPerBlock; ++iteration)
+    {
+        const double offBeat = heldNote >= 0 ? noteOffBeat : std::numeric_limits<double>::max();
+
+        if (juce::jmin (nextNoteBeat, offBeat) >= blockEnd)
+            break;
+
+        if (offBeat <= nextNoteBeat) // a tie goes to the note-off
+        {
+            addNoteOff (midi, heldNote, heldChannel, vesk::sampleOffset (offBeat, pos, bps, n));
+            heldNote = -1;
+            soundingNote.store (-1);
+            continue;
+        }
+
+        const double t = nextNoteBeat;
+        const double m = morphAt (t, bpm);
+        const int off = vesk::sampleOffset (t, pos, bps, n);
+
+        const bool isB = random.nextDouble() >= 1.0 - m;
+        const auto& s = isB ? snapB : snapA;
+        const int scaleBit = isB ? historyScaleB : 0;
+
+        const int count = s.numNotes + s.numRests;
+
+        if (count == 0)
+        {
+            nextNoteBeat += takeInterval (bpm);
+            continue;
+        }
+
+        const int k = random.nextInt (count);
+
+        if (k >= s.numNotes)
+        {
+            const int j = s.rests[(size_t) (k - s.numNotes)];
+            restEndBeat = nextNoteBeat = t + params::restBars[(size_t) j] * 4.0;
+            currentRest.store (j);
+            currentRestScale.store (isB ? 1 : 0);
+            appendHistory (j | historyRest | scaleBit);
+            continue;
+        }
+
+        const int octLo = vesk::blendBound (snapA.octMin, snapB.octMin, m);
+        const int octHi = juce::jmax (octLo, vesk::blendBound (snapA.octMax, snapB.octMax, m));
+        const int velLo = vesk::blendBound (snapA.velMin, snapB.velMin, m);
+        const int velHi = juce::jmax (velLo, vesk::blendBound (snapA.velMax, snapB.velMax, m));
+
+        const int octave = octLo + random.nextInt (octHi - octLo + 1);
+        const double interval = takeInterval (bpm);
+        const int interval12 = s.notes[(size_t) k];
+        const int pitch = 12 * octave + s.root + interval12 + transpose + 24;
+
+        nextNoteBeat = t + interval;
+
+        if (pitch < 0 || pitch > 127)
+            continue; // dropped; the held note sounds on
+
+        if (heldNote >= 0)
+            addNoteOff (midi, heldNote, heldChannel, off);
+
+        const int velocity = juce::jlimit (1, 127, velLo + random.nextInt (velHi - velLo + 1));
+
+        addNoteOn (midi, pitch, velocity, off);
+        heldNote = pitch;
+        heldChannel = 1;
+        noteOffBeat = t + takeLength (bpm);
+
+        lastNote.store (pitch);
+        lastNoteScale.store (isB ? 1 : 0);
+        soundingNote.store (pitch);
+        lastNoteIndex.store (interval12);
+        lastVelocity.store (velocity);
+        currentRest.store (-1);
+        appendHistory (pitch | (velocity << historyVelocityShift) | scaleBit);
+    }
+}
+
+void VeskAudioProcessor::handOver (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const bool engineOn = synthOn.load();
+
+    // Note-offs go elsewhere while the engine is off: let go of what it holds, or those voices
+    // would drone on when it comes back.
+    if (engineWasOn && ! engineOn)
+        soundEngine.releaseAll();
+
+    engineWasOn = engineOn;
+
+    if (engineOn)
+    {
+        const auto gain = juce::Decibels::decibelsToGain (synthVolParam->load(), -100.0f);
+        outputPeak.store (soundEngine.render (buffer, midi, flavour.load(), gain));
+    }
+    else if (isStandaloneLike() && ! midi.isEmpty())
+    {
+        midiOutputTarget.trySend (midi, getSampleRate());
+    }
+}

@@ -1,0 +1,259 @@
+#include "UiPixels.h"
+
+#include "ParameterTestProcessor.h"
+#include "ui/Hardware.h"
+#include "ui/SegmentedSelector.h"
+#include "ui/TransportButton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::AudioProcessorValueTreeState::ParameterLayout sheetLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
+                                                              juce::StringArray { "Sync", "Free", "Random" }, 1));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sweep", 1 }, "Sweep",
+                                                              juce::StringArray { "a", "b", "c" }, 2));
+    return layout;
+}
+
+// Paints a component with its look-and-feel, as the editor would, at (x, y).
+void drawComponent (juce::Graphics& g, juce::Component& c, int x, int y)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (x, y);
+    c.paintEntireComponent (g, true);
+}
+
+void caption (juce::Graphics& g, const juce::String& text, int x, int y)
+{
+    g.setColour (ui::colors::secondary);
+    g.setFont (12.0f);
+    g.drawText (text, x, y, 1000, 14, juce::Justification::centredLeft);
+}
+}
+
+// Renders every primitive and widget in its main states onto one sheet for
+// review by eye; the PNG lands in the build folder's test-output.
+TEST (UiContactSheet, RendersEveryPrimitiveAndWidget)
+{
+    uitest::HardwareLookAndFeelScope lookAndFeel;
+    auto& lnf = ui::hardwareLookAndFeel();
+
+    ParameterTestProcessor processor (sheetLayout());
+    const int W = 1100, H = 900;
+
+    auto sheet = uitest::paint (W, H, [&] (juce::Graphics& g)
+    {
+        ui::hw::brushedMetal (g, { 0.0f, 0.0f, (float) W, (float) H }, 16.0f, false);
+
+        // Row 1: keys off, lit, hovered, pressed, half lit, bright and dark accents.
+        ui::hw::brushedMetal (g, { 10.0f, 10.0f, 1080.0f, 130.0f }, 10.0f, true);
+        ui::hw::screw (g, { 20.0f, 20.0f }, 42.0f);
+        ui::hw::screw (g, { 1080.0f, 20.0f }, -20.0f);
+        caption (g, "keys: off / lit / hover / pressed / half / purple / bloom", 30, 14);
+
+        struct KeyState { const char* text; float lit; juce::Colour accent; bool highlighted, down; };
+        const KeyState keys[] = {
+            { "OFF", 0.0f, ui::colors::green, false, false },
+            { "LIT", 1.0f, ui::colors::green, false, false },
+            { "HOVER", 0.0f, ui::colors::green, true, false },
+            { "PRESSED", 1.0f, ui::colors::playing, false, true },
+            { "HALF", 0.5f, ui::colors::amber, false, false },
+            { "SCALE A", 1.0f, ui::colors::purple, false, false },
+        };
+
+        for (int i = 0; i < (int) std::size (keys); ++i)
+        {
+            juce::Rectangle<float> r (30.0f + (float) i * 130.0f, 50.0f, 110.0f, 34.0f);
+            auto label = ui::hw::button (g, r, keys[i].lit, keys[i].accent, keys[i].highlighted, keys[i].down);
+            g.setColour (label);
+            g.setFont (13.0f);
+            g.drawText (keys[i].text, r, juce::Justification::centred);
+        }
+
+        juce::Component bloomed;
+        bloomed.setBounds (830, 50, 110, 34);
+        ui::hw::keyBloom (g, bloomed, ui::colors::amber, 1.0f);
+        g.setColour (ui::hw::button (g, bloomed.getBounds().toFloat(), 1.0f, ui::colors::amber, false, false));
+        g.drawText ("AUTO-SWEEP", bloomed.getBounds(), juce::Justification::centred);
+
+        ui::hw::insetWell (g, { 960.0f, 50.0f, 110.0f, 34.0f }, 6.0f);
+        g.setFont (juce::Font (14.0f));
+        ui::hw::glowText (g, "Glow text", { 970, 95, 120, 30 }, juce::Justification::centredLeft, ui::colors::cyan, 6);
+
+        // Row 2: knobs.
+        ui::hw::brushedMetal (g, { 10.0f, 150.0f, 1080.0f, 150.0f }, 10.0f, true);
+        caption (g, "knobs: 0 / 0.35 / 1 / bipolar 0.25 / bipolar 0.5 / bipolar 0.9 / dimmed", 30, 154);
+        struct KnobState { float pos; juce::Colour accent; bool bipolar; };
+        const KnobState knobs[] = {
+            { 0.0f, ui::colors::purple, false }, { 0.35f, ui::colors::purple, false }, { 1.0f, ui::colors::cyan, false },
+            { 0.25f, ui::colors::amber, true }, { 0.5f, ui::colors::amber, true }, { 0.9f, ui::colors::amber, true },
+            { 0.6f, ui::colors::text.withAlpha ((juce::uint8) 0x73), false },
+        };
+        for (int i = 0; i < (int) std::size (knobs); ++i)
+            ui::hw::knob (g, { 30.0f + (float) i * 120.0f, 175.0f, 110.0f, 110.0f }, knobs[i].pos, knobs[i].accent, knobs[i].bipolar);
+
+        ui::hw::knob (g, { 880.0f, 195.0f, 60.0f, 60.0f }, 0.7f, ui::colors::green, false);
+        ui::hw::knob (g, { 960.0f, 205.0f, 40.0f, 40.0f }, 0.2f, ui::colors::green, false);
+
+        // Row 3: selectors (normal, vertical, grey accent, disabled) and transport.
+        ui::hw::brushedMetal (g, { 10.0f, 310.0f, 1080.0f, 160.0f }, 10.0f, true);
+        caption (g, "selectors: row / vertical / grey accent / disabled; transport: stopped / hover / playing / pressed", 30, 314);
+
+        ui::SegmentedSelector row (*processor.apvts.getParameter ("mode"), { "Sync", "Free", "Random" }, ui::colors::text, {});
+        row.setBounds (0, 0, 240, 32);
+        drawComponent (g, row, 30, 340);
+
+        ui::SegmentedSelector column (*processor.apvts.getParameter ("mode"), { "Sync", "Free", "Random" }, ui::colors::text, {});
+        column.vertical = true;
+        column.setBounds (0, 0, 80, 110);
+        drawComponent (g, column, 290, 340);
+
+        ui::SegmentedSelector grey (*processor.apvts.getParameter ("sweep"),
+                                    { juce::String::fromUTF8 ("A \xe2\x86\x92 B"), juce::String::fromUTF8 ("A \xe2\x86\x92 B \xe2\x86\xbb"),
+                                      juce::String::fromUTF8 ("A \xe2\x87\x84 B") },
+                                    juce::Colour (0xff3d4048), {});
+        grey.setBounds (0, 0, 270, 32);
+        drawComponent (g, grey, 390, 340);
+
+        ui::SegmentedSelector amber (*processor.apvts.getParameter ("sweep"),
+                                     { juce::String::fromUTF8 ("A \xe2\x86\x92 B"), juce::String::fromUTF8 ("A \xe2\x86\x92 B \xe2\x86\xbb"),
+                                       juce::String::fromUTF8 ("A \xe2\x87\x84 B") },
+                                     ui::colors::amber, {});
+        amber.setBounds (0, 0, 270, 32);
+        drawComponent (g, amber, 390, 390);
+
+        juce::Component disabledParent;
+        disabledParent.setBounds (0, 0, 240, 32);
+        ui::SegmentedSelector disabled (*processor.apvts.getParameter ("mode"), { "Host", "Free-Run" }, ui::colors::text, {});
+        disabled.setBounds (0, 0, 240, 32);
+        disabledParent.addAndMakeVisible (disabled);
+        disabledParent.setEnabled (false);
+        drawComponent (g, disabled, 30, 400);
+
+        ui::TransportButton transport ("transport");
+        transport.setBounds (0, 0, 96, 32);
+        const std::pair<bool, bool> transportStates[] = { { false, false }, { true, false }, { false, false }, { false, true } };
+        for (int i = 0; i < 4; ++i)
+        {
+            transport.setToggleState (i >= 2, juce::dontSendNotification);
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (690 + (i % 2) * 105, 340 + (i / 2) * 50);
+            transport.paintButton (g, transportStates[i].first, transportStates[i].second);
+        }
+
+        // Row 4: look-and-feel widgets.
+        ui::hw::brushedMetal (g, { 10.0f, 480.0f, 1080.0f, 200.0f }, 10.0f, true);
+        caption (g, "look-and-feel: text buttons, switches, combo, bars, bpm readout, menu header", 30, 484);
+
+        juce::TextButton off ("Save"), on ("Freeze"), menu (juce::String::fromUTF8 ("\xe2\x8b\xaf"));
+        on.setToggleState (true, juce::dontSendNotification);
+        on.setColour (juce::TextButton::buttonOnColourId, ui::colors::ice);
+        int bx = 30;
+        for (auto* b : { &off, &on, &menu })
+        {
+            b->setBounds (0, 0, b == &menu ? 34 : 90, 28);
+            drawComponent (g, *b, bx, 510);
+            bx += b->getWidth() + 10;
+        }
+
+        juce::ToggleButton switchOff ("Sync to host"), switchOn ("Synth on"), switchHalf ("Half");
+        switchOn.setToggleState (true, juce::dontSendNotification);
+        switchHalf.getProperties().set ("litAmt", 0.5);
+        int sx = 290;
+        for (auto* b : { &switchOff, &switchOn, &switchHalf })
+        {
+            b->setBounds (0, 0, 140, 26);
+            drawComponent (g, *b, sx, 510);
+            sx += 150;
+        }
+
+        juce::ComboBox combo;
+        combo.addItem ("Built-in synth", 1);
+        combo.setSelectedId (1, juce::dontSendNotification);
+        combo.setBounds (0, 0, 200, 28);
+        drawComponent (g, combo, 30, 560);
+
+        juce::Slider bar (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        bar.setRange (0.0, 1.0);
+        bar.setValue (0.6, juce::dontSendNotification);
+        bar.setBounds (0, 0, 200, 24);
+        drawComponent (g, bar, 250, 562);
+
+        juce::Slider tinted (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        tinted.setRange (0.0, 1.0);
+        tinted.setValue (0.3, juce::dontSendNotification);
+        tinted.setColour (juce::Slider::trackColourId, ui::colors::amber);
+        tinted.setBounds (0, 0, 200, 24);
+        drawComponent (g, tinted, 250, 600);
+
+        juce::Slider bpm (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        bpm.setComponentID ("bpm");
+        bpm.setRange (20.0, 300.0, 1.0);
+        bpm.setValue (120.0, juce::dontSendNotification);
+        bpm.setTextValueSuffix (" BPM");
+        bpm.setBounds (0, 0, 120, 40);
+        drawComponent (g, bpm, 480, 555);
+
+        juce::Component dimParent;
+        juce::Slider bpmDim (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        bpmDim.setComponentID ("bpm");
+        bpmDim.setRange (20.0, 300.0, 1.0);
+        bpmDim.setValue (96.0, juce::dontSendNotification);
+        bpmDim.setBounds (0, 0, 120, 40);
+        dimParent.addAndMakeVisible (bpmDim);
+        dimParent.setEnabled (false);
+        drawComponent (g, bpmDim, 620, 555);
+
+        juce::Slider rotary (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        rotary.setRange (-24.0, 24.0);
+        rotary.setValue (-10.0, juce::dontSendNotification);
+        rotary.setColour (juce::Slider::rotarySliderFillColourId, ui::colors::cyan);
+        rotary.setBounds (0, 0, 70, 70);
+        drawComponent (g, rotary, 770, 540);
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setColour (lnf.findColour (juce::PopupMenu::backgroundColourId));
+            g.fillRect (870, 540, 200, 60);
+            lnf.drawPopupMenuSectionHeader (g, { 870, 540, 200, 28 }, "Factory presets");
+            g.setFont (lnf.getPopupMenuFont());
+            g.setColour (ui::colors::text);
+            g.drawText ("Check for updates...", 882, 570, 180, 24, juce::Justification::centredLeft);
+        }
+
+        // Row 5: LCD with keybed (partly lit, fully lit, black key lit) and scan lines.
+        ui::hw::brushedMetal (g, { 10.0f, 690.0f, 1080.0f, 200.0f }, 10.0f, true);
+        caption (g, "LCD, keybeds: E4 at 0.5 / C5 full + F#3 black at 0.7 / partial range from C#", 30, 694);
+
+        juce::Rectangle<float> screen (30.0f, 715.0f, 400.0f, 54.0f);
+        ui::hw::lcd (g, screen, ui::hw::led.interpolatedWith (ui::colors::purple, 0.38f));
+        g.setFont (juce::Font (30.0f, juce::Font::bold));
+        ui::hw::glowText (g, "C#4", { 45, 715, 120, 54 }, juce::Justification::centredLeft,
+                          ui::colors::purple.brighter (0.35f), 7);
+        ui::hw::lcdScanlines (g, screen);
+
+        ui::hw::keybed (g, { 450.0f, 715.0f, 620.0f, 38.0f }, 21, 108,
+                        [] (int n) { return n == 64 ? 0.5f : 0.0f; }, ui::colors::purple);
+        ui::hw::keybed (g, { 30.0f, 790.0f, 620.0f, 38.0f }, 21, 108,
+                        [] (int n) { return n == 72 ? 1.0f : (n == 54 ? 0.7f : 0.0f); }, ui::colors::cyan);
+        ui::hw::keybed (g, { 670.0f, 790.0f, 400.0f, 60.0f }, 49, 72,
+                        [] (int n) { return n == 61 ? 1.0f : (n == 60 ? 0.1f : 0.0f); }, ui::colors::amber);
+    });
+
+    auto dir = juce::File (VESK_TEST_OUTPUT_DIR);
+    ASSERT_TRUE (dir.createDirectory());
+    auto file = dir.getChildFile ("ui-contact-sheet.png");
+    file.deleteFile();
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    }
+
+    EXPECT_GT (file.getSize(), 10000);
+}

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The LV2 build in jalv on JACK's dummy backend: the host's transport, rolled at a known tempo by
+# our own timebase master, starts the generator; the notes come on channel 1, on the 1/16 grid of
+# factory preset 0, from its scale and velocity range; stopping the transport ends the held note
+# with All Notes Off.
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+probe=${1:?usage: lv2_host_transport.sh <jack_midi_probe>}
+[ -x "$probe" ] || vesk_fail "no probe at $probe"
+[ -f "$VESK_LV2_DIR/manifest.ttl" ] || vesk_fail "no LV2 bundle at $VESK_LV2_DIR"
+command -v jackd >/dev/null && command -v jalv >/dev/null || vesk_fail "jackd2 and jalv are needed"
+
+vesk_fresh_home
+work=$(mktemp -d)
+bpm=120
+
+# A server of our own, so parallel runs and other tests do not meet it.
+export JACK_DEFAULT_SERVER="vesk-e2e-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+export LV2_PATH="$(dirname "$VESK_LV2_DIR")"
+uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$VESK_LV2_DIR/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
+[ -n "$uri" ] || vesk_fail "no plug-in URI in the manifest"
+
+jackd_pid=""
+jalv_pid=""
+cleanup() {
+    exec 3>&- 2>/dev/null
+    [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null && vesk_wait_exit "$jalv_pid" 5
+    [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && vesk_wait_exit "$jackd_pid" 5
+    rm -rf "$work" "$VESK_HOME"
+}
+trap cleanup EXIT
+
+jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy --rate 48000 --period 1024 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 50); do
+    jack_lsp >/dev/null 2>&1 && break
+    sleep 0.1
+done
+jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log"; vesk_fail "jackd did not start"; }
+
+# jalv's console reads commands from stdin and quits at its end: keep a pipe open.
+mkfifo "$work/stdin"
+jalv -n vesk "$uri" <"$work/stdin" >"$work/jalv.log" 2>&1 &
+jalv_pid=$!
+exec 3>"$work/stdin"
+for _ in $(seq 100); do
+    jack_lsp 2>/dev/null | grep -q '^vesk:out$' && break
+    kill -0 "$jalv_pid" 2>/dev/null || break
+    sleep 0.1
+done
+jack_lsp 2>/dev/null | grep -q '^vesk:out$' || { cat "$work/jalv.log"; jack_lsp; vesk_fail "jalv shows no MIDI output port"; }
+
+"$probe" vesk:out "$bpm" 4 1.5 "$work/events.txt" || { cat "$work/jalv.log"; vesk_fail "the probe failed"; }
+kill -0 "$jalv_pid" 2>/dev/null || { cat "$work/jalv.log"; vesk_fail "jalv ended early"; }
+
+python3 - "$work/events.txt" "$bpm" <<'PY' || { cat "$work/jalv.log"; vesk_fail "MIDI output does not match"; }
+import sys
+
+lines = open(sys.argv[1]).read().split("\n")
+rate = int(lines[0].split()[1])
+bpm = float(sys.argv[2])
+events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip()]
+
+# Factory preset 0 at morph 0: scale A, C D E G B in octaves 4..6, velocity 70..115, 1/16 bar slots.
+pitches = {12 * o + i + 24 for o in range(4, 7) for i in (0, 2, 4, 7, 11)}
+slot = rate * 60.0 / bpm / 4.0
+
+def fail(msg):
+    print("FAIL:", msg)
+    for e in events[:12]:
+        print("  ", e)
+    print("   ...", len(events), "events")
+    sys.exit(1)
+
+ons = [e for e in events if (e[2] & 0xF0) == 0x90 and e[4] > 0]
+if len(ons) < 16:
+    fail("only %d note-ons in 4 s at %g BPM" % (len(ons), bpm))
+
+for frame, rolling, status, note, vel in ons:
+    if status != 0x90:
+        fail("note-on not on channel 1: status 0x%02x" % status)
+    if not rolling:
+        fail("note-on while the transport is stopped")
+    k = round(frame / slot)
+    if abs(frame - k * slot) > 1:
+        fail("note-on at frame %d is off the 1/16 grid (%g frames)" % (frame, slot))
+    if note not in pitches:
+        fail("note %d is not from preset 0's scale" % note)
+    if not 70 <= vel <= 115:
+        fail("velocity %d outside 70..115" % vel)
+
+# The stop: after the last rolling event, the held note's note-off and two All Notes Off on channel 1.
+stopped = [e for e in events if not e[1]]
+ano = [e for e in stopped if e[2] == 0xB0 and e[3] == 123 and e[4] == 0]
+if len(ano) != 2:
+    fail("expected two All Notes Off after the stop, got %d" % len(ano))
+if any((e[2] & 0xF0) == 0x90 and e[4] > 0 for e in stopped):
+    fail("note-on after the stop")
+
+# Every note-on is ended: by a note-off before the next one, or by the stop.
+held = None
+for frame, rolling, status, note, vel in events:
+    kind = status & 0xF0
+    if kind == 0x90 and vel > 0:
+        if held is not None:
+            fail("note %d started while %d was held" % (note, held))
+        held = note
+    elif kind == 0x80 and note == held:
+        held = None
+    elif status == 0xB0 and note == 123:
+        held = None
+if held is not None:
+    fail("note %d still held at the end" % held)
+
+print("ok: %d notes on the grid, stop with All Notes Off" % len(ons))
+PY
+echo "ok: LV2 in jalv follows the JACK transport"

@@ -1,0 +1,167 @@
+// A small JACK client for the end-to-end tests: it is the transport's timebase master at a fixed
+// tempo, rolls the transport for a while and stops it, and records every MIDI event it receives
+// with the transport frame it fell on.
+//
+//   jack_midi_probe <source port> <bpm> <seconds rolling> <seconds after stop> <output file>
+//
+// Output: a line "rate <sample rate>", then one line per event:
+//   <transport frame> <rolling 0/1> <status> <data1> <data2>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/transport.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Record
+{
+    jack_nframes_t frame;
+    int rolling;
+    unsigned char bytes[3];
+    int size;
+};
+
+struct Probe
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* input = nullptr;
+    double bpm = 120.0;
+    std::vector<Record> records = std::vector<Record> (200000);
+    std::atomic<size_t> count { 0 };
+};
+
+int process (jack_nframes_t nframes, void* arg)
+{
+    auto& probe = *static_cast<Probe*> (arg);
+    jack_position_t pos;
+    const auto state = jack_transport_query (probe.client, &pos);
+    void* buffer = jack_port_get_buffer (probe.input, nframes);
+    const auto numEvents = jack_midi_get_event_count (buffer);
+
+    for (jack_nframes_t i = 0; i < numEvents; ++i)
+    {
+        jack_midi_event_t event;
+
+        if (jack_midi_event_get (&event, buffer, i) != 0)
+            continue;
+
+        const auto n = probe.count.load();
+
+        if (n >= probe.records.size())
+            break;
+
+        auto& r = probe.records[n];
+        r.frame = pos.frame + event.time;
+        r.rolling = state == JackTransportRolling ? 1 : 0;
+        r.size = (int) (event.size < 3 ? event.size : 3);
+
+        for (int b = 0; b < 3; ++b)
+            r.bytes[b] = b < r.size ? event.buffer[b] : 0;
+
+        probe.count.store (n + 1);
+    }
+
+    return 0;
+}
+
+// Bars, beats and ticks of a steady 4/4 tempo from frame 0.
+void timebase (jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int, void* arg)
+{
+    const auto& probe = *static_cast<Probe*> (arg);
+    const double ticksPerBeat = 1920.0;
+    const double beats = (double) pos->frame / (double) pos->frame_rate * probe.bpm / 60.0;
+    const long wholeBeats = (long) beats;
+
+    pos->valid = JackPositionBBT;
+    pos->beats_per_bar = 4.0f;
+    pos->beat_type = 4.0f;
+    pos->ticks_per_beat = ticksPerBeat;
+    pos->beats_per_minute = probe.bpm;
+    pos->bar = (int32_t) (wholeBeats / 4 + 1);
+    pos->beat = (int32_t) (wholeBeats % 4 + 1);
+    pos->tick = (int32_t) ((beats - (double) wholeBeats) * ticksPerBeat);
+    pos->bar_start_tick = (double) (wholeBeats / 4) * 4.0 * ticksPerBeat;
+}
+
+void sleepSeconds (double s)
+{
+    std::this_thread::sleep_for (std::chrono::duration<double> (s));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 6)
+    {
+        std::fprintf (stderr, "usage: %s <source port> <bpm> <seconds rolling> <seconds after stop> <output file>\n",
+                      argv[0]);
+        return 2;
+    }
+
+    Probe probe;
+    probe.bpm = std::atof (argv[2]);
+    const double rolling = std::atof (argv[3]);
+    const double after = std::atof (argv[4]);
+
+    jack_status_t status;
+    probe.client = jack_client_open ("vesk_probe", JackNoStartServer, &status);
+
+    if (probe.client == nullptr)
+    {
+        std::fprintf (stderr, "probe: no JACK server (status 0x%x)\n", (unsigned) status);
+        return 1;
+    }
+
+    probe.input = jack_port_register (probe.client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback (probe.client, process, &probe);
+
+    if (probe.input == nullptr || jack_set_timebase_callback (probe.client, 0, timebase, &probe) != 0
+        || jack_activate (probe.client) != 0)
+    {
+        std::fprintf (stderr, "probe: cannot set up the client\n");
+        jack_client_close (probe.client);
+        return 1;
+    }
+
+    if (jack_connect (probe.client, argv[1], jack_port_name (probe.input)) != 0)
+    {
+        std::fprintf (stderr, "probe: cannot connect %s\n", argv[1]);
+        jack_client_close (probe.client);
+        return 1;
+    }
+
+    jack_transport_stop (probe.client);
+    jack_transport_locate (probe.client, 0);
+    sleepSeconds (0.5);
+    jack_transport_start (probe.client);
+    sleepSeconds (rolling);
+    jack_transport_stop (probe.client);
+    sleepSeconds (after);
+
+    const auto rate = jack_get_sample_rate (probe.client);
+    jack_deactivate (probe.client);
+    jack_client_close (probe.client);
+
+    FILE* out = std::fopen (argv[5], "w");
+
+    if (out == nullptr)
+        return 1;
+
+    std::fprintf (out, "rate %u\n", (unsigned) rate);
+
+    for (size_t i = 0; i < probe.count.load(); ++i)
+    {
+        const auto& r = probe.records[i];
+        std::fprintf (out, "%u %d %d %d %d\n", (unsigned) r.frame, r.rolling, r.bytes[0], r.bytes[1], r.bytes[2]);
+    }
+
+    std::fclose (out);
+    return 0;
+}
