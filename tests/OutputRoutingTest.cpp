@@ -1,3 +1,4 @@
+#include "generator/PluginProcessor.h"
 #include "sound/OutputRouting.h"
 #include "support/FakeMidiDevices.h"
 
@@ -185,4 +186,20 @@ TEST_F (Routing, ADeviceThatFailsToOpenLeavesNoneAndClosesTheOld)
     EXPECT_EQ (devices.device ("alpha").closed, 1);
     EXPECT_FALSE (synthOn.load());
     EXPECT_EQ (current(), "");
+}
+
+TEST (RoutingProcessor, DestroyingTheProcessorSendsNothingToItsDevice)
+{
+    FakeMidiDevices devices { "alpha" };
+    ScopedFakeMidiDevices installed { devices };
+
+    {
+        VeskAudioProcessor p;
+        vesk::applyOutputChoice ("alpha", p.synthOn, p.flavour, p.midiOutputTarget, true);
+        EXPECT_EQ (vesk::currentOutputChoice (p.synthOn, p.flavour, p.midiOutputTarget), "alpha");
+    }
+
+    const auto alpha = devices.device ("alpha");
+    EXPECT_TRUE (alpha.received.empty());
+    EXPECT_EQ (alpha.closed, 1);
 }
