@@ -132,47 +132,6 @@ void VeskAudioProcessor::setCurrentProgram (int) {}
 const juce::String VeskAudioProcessor::getProgramName (int) { return {}; }
 void VeskAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = apvts.copyState();
-    state.setProperty ("stateVersion", 2, nullptr);
-    state.setProperty ("morphCC", morphCC.load(), nullptr);
-    state.setProperty ("standaloneOutput", vesk::currentOutputChoice (synthOn, flavour, midiOutputTarget), nullptr);
-    state.setProperty ("currentPreset", currentPreset.load(), nullptr);
-
-    if (state.isValid())
-        if (auto xml = state.createXml())
-            copyXmlToBinary (*xml, destData);
-}
-
-void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    apvts.replaceState (tree);
-    morphCC.store ((int) tree.getProperty ("morphCC", -1));
-
-    if (! tree.hasProperty ("currentPreset"))
-    {
-        presets::apply (apvts, presets::factory()[0]);
-        currentPreset.store (0);
-    }
-    else
-    {
-        currentPreset.store ((int) tree.getProperty ("currentPreset"));
-    }
-
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        const auto choice = tree.getProperty ("standaloneOutput", isStandaloneLike() ? "synth" : "").toString();
-        vesk::applyOutputChoice (choice, synthOn, flavour, midiOutputTarget, isStandaloneLike());
-    }
-}
-
 bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();

@@ -1,26 +1,26 @@
 #include "sound/OutputRouting.h"
 
+#include "sound/PianoZones.h"
+
 namespace vesk
 {
-namespace
-{
-// Placeholder until the routing lands: flavour ids only.
-const char* const flavourChoices[] = { "synth", "synth:saw", "synth:sine", "synth:triangle", "piano",
-                                       "synth:epiano", "synth:organ", "synth:strings", "synth:pluck", "synth:bells" };
-} // namespace
-
 void applyOutputChoice (const juce::String& choice, std::atomic<bool>& synthOn, std::atomic<int>& flavour,
                         MidiOutputTarget& target, bool allowDevice)
 {
-    for (int f = 0; f < 10; ++f)
+    const auto f = flavourFromChoice (choice);
+
+    if (f >= 0)
     {
-        if (choice == flavourChoices[f])
-        {
-            flavour.store (f);
-            synthOn.store (true);
-            target.setDevice ({});
-            return;
-        }
+        // Flavour first: a block that sees the engine on also sees its flavour.
+        flavour.store (f);
+        synthOn.store (true);
+        target.setDevice ({});
+
+        // Decodes the recordings here, so the audio thread never has to.
+        if (f == pianoFlavour)
+            juce::ignoreUnused (pianoZones());
+
+        return;
     }
 
     synthOn.store (false);
@@ -33,7 +33,12 @@ juce::String currentOutputChoice (const std::atomic<bool>& synthOn, const std::a
     if (synthOn.load())
     {
         const auto f = flavour.load();
-        return (f >= 0 && f < 10) ? juce::String (flavourChoices[f]) : juce::String ("synth");
+
+        for (const auto& row : flavourTable())
+            if (row.flavour == f)
+                return juce::CharPointer_UTF8 (row.choice);
+
+        return "synth";
     }
 
     return target.getDeviceId();

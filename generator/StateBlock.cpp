@@ -1,0 +1,190 @@
+#include "generator/StateBlock.h"
+
+#include <cstring>
+
+namespace vesk
+{
+namespace
+{
+constexpr juce::uint32 magicXmlNumber = 0x21324356;
+constexpr int headerBytes = 8;
+
+// Several times the tags of a state (the root and one per parameter, each opened and
+// closed); the parser recurses once per level of nesting.
+constexpr int maxTags = 512;
+
+bool startsWith (const char* text, int at, int numBytes, const char* prefix, bool ignoreCase)
+{
+    for (int k = 0; prefix[k] != 0; ++k)
+    {
+        if (at + k >= numBytes)
+            return false;
+
+        const auto a = text[at + k], b = prefix[k];
+
+        if (ignoreCase ? juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) a) != (juce::juce_wchar) b
+                       : a != b)
+            return false;
+    }
+
+    return true;
+}
+
+// Length of the entity reference at text[at] ('&'), or 0 when it is none the parser can
+// expand by itself: the five named ones or a character number of a Unicode scalar value.
+int entityLength (const char* text, int at, int numBytes)
+{
+    for (const auto* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+        if (startsWith (text, at, numBytes, named, true))
+            return (int) std::strlen (named);
+
+    if (! startsWith (text, at, numBytes, "&#", false))
+        return 0;
+
+    int i = at + 2;
+    const bool hex = i < numBytes && (text[i] == 'x' || text[i] == 'X');
+    i += hex ? 1 : 0;
+
+    const int firstDigit = i;
+    juce::int64 code = 0;
+
+    while (i < numBytes && text[i] != ';')
+    {
+        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
+                               : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+
+        if (digit < 0 || i - firstDigit >= 7)
+            return 0;
+
+        code = code * (hex ? 16 : 10) + digit;
+        ++i;
+    }
+
+    if (i >= numBytes || i == firstDigit || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+
+    return i + 1 - at;
+}
+
+// The framework's XML parser loops for ever on a processing instruction after text, reads
+// past the end on a cut-off character number, and recurses on nesting and on entities a
+// DOCTYPE declares. A state block is plain elements, attributes and character references,
+// with every '<' in a value escaped: anything else is refused before it reaches the parser.
+// The check looks at every '<' and '&' alike, inside values or not, so no quirk of how the
+// parser reads a broken tag can slip markup past it.
+bool isPlainXml (const char* text, int numBytes)
+{
+    int i = 0;
+
+    while (i < numBytes && juce::CharacterFunctions::isWhitespace (text[i]))
+        ++i;
+
+    // The XML declaration, first only.
+    if (startsWith (text, i, numBytes, "<?", false))
+    {
+        for (i += 2; ! startsWith (text, i, numBytes, "?>", false); ++i)
+            if (i >= numBytes || text[i] == 0)
+                return false;
+
+        i += 2;
+    }
+
+    int tags = 0;
+
+    while (i < numBytes && text[i] != 0)
+    {
+        const auto c = text[i];
+
+        if (c == '&')
+        {
+            const auto length = entityLength (text, i, numBytes);
+
+            if (length == 0)
+                return false;
+
+            i += length;
+            continue;
+        }
+
+        if (c == '<')
+        {
+            const auto next = i + 1 < numBytes ? text[i + 1] : 0;
+
+            // Bounds the parser's nesting too: no deeper than there are tags.
+            if (next == '?' || next == '!' || ++tags > maxTags)
+                return false;
+        }
+
+        ++i;
+    }
+
+    return true;
+}
+// The framework's number parser overflows a signed int on an exponent of ten digits or more.
+// Any exponent of five significant digits or more already means infinity or zero, so it is
+// written as 99999, which reads the same without the overflow.
+juce::String withBoundedExponents (const juce::String& text)
+{
+    auto raw = text.toStdString();
+
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] != 'e' && raw[i] != 'E')
+            continue;
+
+        auto start = i + 1;
+        if (start < raw.size() && (raw[start] == '+' || raw[start] == '-'))
+            ++start;
+
+        auto end = start;
+        while (end < raw.size() && raw[end] >= '0' && raw[end] <= '9')
+            ++end;
+
+        auto firstSignificant = start;
+        while (firstSignificant < end && raw[firstSignificant] == '0')
+            ++firstSignificant;
+
+        if (end - firstSignificant > 4)
+            raw.replace (start, end - start, "99999");
+
+        i = start;
+    }
+
+    return juce::String::fromUTF8 (raw.data(), (int) raw.size());
+}
+
+// Values the parameter tree will read as numbers: those of the root's children.
+void boundExponents (juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->hasAttribute ("value"))
+            child->setAttribute ("value", withBoundedExponents (child->getStringAttribute ("value")));
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    // Read as signed, like the framework: a length of 2^31 or more counts as negative.
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    const auto numBytes = juce::jmin (sizeInBytes - headerBytes, length);
+
+    // Malformed UTF-8 makes the parser step past the end of the text: such text does not decode.
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainXml (text, numBytes))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+
+    if (xml != nullptr)
+        boundExponents (*xml);
+
+    return xml;
+}
+} // namespace vesk

@@ -1,0 +1,69 @@
+// The processor's saved state: the parameter tree with four properties on its root, as
+// JUCE binary XML ("VC2!", the text length, the single-line XML text, one zero byte).
+
+#include "generator/PluginProcessor.h"
+
+#include "generator/StateBlock.h"
+
+#include "sound/OutputRouting.h"
+
+namespace
+{
+const juce::Identifier stateVersionId { "stateVersion" };
+const juce::Identifier morphCCId { "morphCC" };
+const juce::Identifier standaloneOutputId { "standaloneOutput" };
+const juce::Identifier currentPresetId { "currentPreset" };
+
+constexpr int stateVersion = 2;
+} // namespace
+
+void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty (stateVersionId, stateVersion, nullptr);
+    state.setProperty (morphCCId, morphCC.load(), nullptr);
+    state.setProperty (standaloneOutputId, vesk::currentOutputChoice (synthOn, flavour, midiOutputTarget), nullptr);
+    state.setProperty (currentPresetId, currentPreset.load(), nullptr);
+
+    if (! state.isValid())
+        return;
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = vesk::readStateBlock (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    apvts.replaceState (tree);
+    morphCC.store ((int) tree.getProperty (morphCCId, -1));
+
+    if (tree.hasProperty (currentPresetId))
+    {
+        currentPreset.store ((int) tree.getProperty (currentPresetId));
+    }
+    else
+    {
+        // Blocks from before presets were tracked: start from the first factory preset.
+        presets::apply (apvts, presets::factory()[0]);
+        currentPreset.store (0);
+    }
+
+    // Devices are opened and the piano decoded on the message thread only; a host restoring
+    // from another thread leaves the OUTPUT as it is.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    const auto fallback = isStandaloneLike() ? juce::String ("synth") : juce::String();
+    const auto choice = tree.getProperty (standaloneOutputId, fallback).toString();
+    vesk::applyOutputChoice (choice, synthOn, flavour, midiOutputTarget, isStandaloneLike());
+}

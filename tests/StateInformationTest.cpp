@@ -1,0 +1,456 @@
+#include "generator/PluginProcessor.h"
+#include "sound/OutputRouting.h"
+#include "support/FakeMidiDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+namespace
+{
+constexpr juce::uint32 magic = 0x21324356;
+
+std::unique_ptr<VeskAudioProcessor> makeUnder (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto p = std::make_unique<VeskAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+juce::MemoryBlock stateOf (VeskAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (VeskAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::uint32 readLE (const juce::MemoryBlock& block, size_t offset)
+{
+    const auto* b = static_cast<const juce::uint8*> (block.getData()) + offset;
+    return (juce::uint32) b[0] | ((juce::uint32) b[1] << 8) | ((juce::uint32) b[2] << 16) | ((juce::uint32) b[3] << 24);
+}
+
+// The XML text of a block (between the header and the closing zero byte).
+juce::String textOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+// Frames text as a state block, with the true length unless another is given.
+juce::MemoryBlock frame (const juce::String& text, std::optional<juce::uint32> length = {}, juce::uint32 magicNumber = magic)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magicNumber);
+    out.writeInt ((int) length.value_or ((juce::uint32) text.getNumBytesAsUTF8()));
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// The text with two bytes that are no UTF-8 (a lead byte without its continuation) in a value.
+juce::MemoryBlock withMalformedUtf8 (const juce::String& text)
+{
+    auto raw = text.toStdString();
+    const auto at = raw.find ("value=\"") + 7;
+    raw.insert (at, "\xc6\xc3");
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) raw.size());
+    out.write (raw.data(), raw.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+// A valid block whose last byte is the first of a four-byte UTF-8 sequence, length past the data.
+juce::MemoryBlock cutAfterLead (const juce::MemoryBlock& good)
+{
+    auto b = good;
+    auto* bytes = static_cast<juce::uint8*> (b.getData());
+    bytes[4] = bytes[5] = bytes[6] = 0xff;
+    bytes[7] = 0x7f;
+    bytes[b.getSize() - 1] = 0xf0;
+    return b;
+}
+
+// Everything a restore may change, to compare before and after.
+struct Snapshot
+{
+    std::vector<float> values;
+    int morphCC;
+    int currentPreset;
+    bool synthOn;
+    int flavour;
+    juce::String output;
+
+    explicit Snapshot (VeskAudioProcessor& p)
+        : morphCC (p.morphCC.load()),
+          currentPreset (p.currentPreset.load()),
+          synthOn (p.synthOn.load()),
+          flavour (p.flavour.load()),
+          output (vesk::currentOutputChoice (p.synthOn, p.flavour, p.midiOutputTarget))
+    {
+        for (auto* param : p.getParameters())
+            values.push_back (p.apvts.getRawParameterValue (static_cast<juce::RangedAudioParameter*> (param)->paramID)->load());
+    }
+
+    bool operator== (const Snapshot& o) const
+    {
+        return values == o.values && morphCC == o.morphCC && currentPreset == o.currentPreset && synthOn == o.synthOn
+            && flavour == o.flavour && output == o.output;
+    }
+};
+
+// Moves every parameter away from factory preset 0, in a way that differs per parameter.
+void scramble (VeskAudioProcessor& p)
+{
+    int k = 0;
+    for (auto* p0 : p.getParameters())
+    {
+        auto* param = static_cast<juce::RangedAudioParameter*> (p0);
+        const auto legal = param->convertFrom0to1 (std::fmod (0.37f + 0.29f * (float) k++, 1.0f));
+        param->setValueNotifyingHost (param->convertTo0to1 (legal));
+    }
+}
+
+int countDifferences (const Snapshot& a, const Snapshot& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.values.size(); ++i)
+        n += a.values[i] != b.values[i] ? 1 : 0;
+    return n;
+}
+
+struct State : ::testing::Test
+{
+    FakeMidiDevices devices { "alpha" };
+    ScopedFakeMidiDevices installed { devices };
+
+    // A processor with settings of its own, saved.
+    std::unique_ptr<VeskAudioProcessor> source = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+
+    void SetUp() override
+    {
+        scramble (*source);
+        source->morphCC = 42;
+        source->currentPreset = 7;
+        vesk::applyOutputChoice ("synth:pluck", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    }
+};
+} // namespace
+
+TEST (StateBlock, FreshProcessorByteByByte)
+{
+    VeskAudioProcessor p;
+    juce::MemoryBlock block ("stale contents that must go", 27);
+    p.getStateInformation (block);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (readLE (block, 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    juce::String expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                            "<VeskState stateVersion=\"2\" morphCC=\"-1\" standaloneOutput=\"synth\" currentPreset=\"0\">";
+    for (const auto child : p.apvts.copyState())
+    {
+        const auto id = child["id"].toString();
+        const auto value = juce::var ((double) p.apvts.getRawParameterValue (id)->load()).toString();
+        expected << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+    }
+    expected << "</VeskState>";
+
+    EXPECT_EQ (textOf (block), expected);
+    EXPECT_EQ (p.apvts.copyState().getNumChildren(), 64);
+    EXPECT_EQ ((size_t) expected.getNumBytesAsUTF8() + 9, block.getSize()) << "nothing else in the block";
+}
+
+TEST_F (State, RoundTripIntoAProcessorSetDifferently)
+{
+    const auto block = stateOf (*source);
+    const Snapshot expected (*source);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_GT (countDifferences (Snapshot (*target), expected), 30);
+
+    restore (*target, block);
+    const Snapshot restored (*target);
+
+    EXPECT_EQ (restored.values, expected.values);
+    EXPECT_EQ (restored.morphCC, 42);
+    EXPECT_EQ (restored.currentPreset, 7);
+    EXPECT_TRUE (restored.synthOn);
+    EXPECT_EQ (restored.flavour, 8);
+    EXPECT_EQ (restored.output, "synth:pluck");
+
+    // A save after a restore carries the live values, not the restored properties.
+    target->currentPreset = -1;
+    target->morphCC = 3;
+    const auto text = textOf (stateOf (*target));
+    EXPECT_TRUE (text.contains ("currentPreset=\"-1\"")) << text.substring (0, 200);
+    EXPECT_TRUE (text.contains ("morphCC=\"3\""));
+}
+
+TEST_F (State, ADeviceOutputRoundTripsAndAGoneDeviceLeavesNone)
+{
+    vesk::applyOutputChoice ("alpha", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto block = stateOf (*source);
+    EXPECT_TRUE (textOf (block).contains ("standaloneOutput=\"alpha\""));
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, block);
+    EXPECT_FALSE (target->synthOn.load());
+    EXPECT_EQ (target->midiOutputTarget.getDeviceId(), "alpha");
+    EXPECT_EQ (devices.device ("alpha").opened, 2);
+
+    // The device is gone: no device, the engine stays off.
+    FakeMidiDevices none {};
+    ScopedFakeMidiDevices noDevices { none };
+    auto later = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*later, block);
+    EXPECT_FALSE (later->synthOn.load());
+    EXPECT_TRUE (later->midiOutputTarget.getDeviceId().isEmpty());
+    EXPECT_EQ (vesk::currentOutputChoice (later->synthOn, later->flavour, later->midiOutputTarget), "");
+}
+
+TEST_F (State, RejectedBlocksLeaveTheProcessorUntouched)
+{
+    const auto good = stateOf (*source);
+    const auto text = textOf (good);
+
+    auto withByte = [&good] (size_t offset, juce::uint8 value)
+    {
+        auto b = good;
+        static_cast<juce::uint8*> (b.getData())[offset] = value;
+        return b;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "header only", juce::MemoryBlock (good.getData(), 8) },
+        { "wrong magic", withByte (0, 0x57) },
+        { "magic of another byte order", frame (text, {}, 0x56433221) },
+        { "zero length", frame (text, 0u) },
+        { "negative length", frame (text, 0x80000000u) },
+        { "not XML", frame ("this is not xml at all") },
+        { "XML cut short", frame (text.substring (0, text.length() / 2)) },
+        { "another root", frame (text.replace ("VeskState", "VeskStates")) },
+        { "a preset of another product", frame ("<?xml version=\"1.0\"?> <PluginState morphCC=\"5\"/>") },
+        { "malformed UTF-8", withMalformedUtf8 (text) },
+        { "a sequence cut by the end of the data", cutAfterLead (good) },
+        // Markup the framework's parser hangs on, reads past the end of, or recurses into.
+        { "processing instruction after text", frame (text.replace ("<PARAM ", "x<?pi?>y<PARAM ")) },
+        { "processing instruction inside a tag", frame (text.replace ("\"/><PARAM", "\"/<?xml?> <PARAM")) },
+        { "character number cut off", frame (text.upToLastOccurrenceOf ("/>", false, false) + "&#x") },
+        { "DOCTYPE with an entity",
+          frame ("<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY e \"<VeskState/>\">]>"
+                 + text.fromFirstOccurrenceOf ("?>", false, false).replace ("value=\"1.0\"", "value=\"&e;\"")) },
+        { "unknown entity", frame (text.replace ("value=\"1.0\"", "value=\"&nbsp;\"")) },
+        { "character number of no character", frame (text.replace ("value=\"1.0\"", "value=\"&#xD800;\"")) },
+        { "comment", frame (text.replace ("<PARAM ", "<!-- note --><PARAM ")) },
+        { "too many tags", frame (text.replace ("<PARAM ", juce::String::repeatedString ("<a>", 512) + "<PARAM ")) },
+        { "processing instruction after a broken quote",
+          frame (text.replace ("value=\"1.0\"", "value=!1.0\" x=\"<?a?>\"")) },
+    };
+
+    // The processor to restore into, set apart from the source.
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    target->morphCC = 5;
+    target->currentPreset = 3;
+    vesk::applyOutputChoice ("synth:organ", target->synthOn, target->flavour, target->midiOutputTarget, true);
+    const Snapshot before (*target);
+
+    for (const auto& c : cases)
+    {
+        restore (*target, c.block);
+        EXPECT_TRUE (Snapshot (*target) == before) << c.what;
+    }
+
+    target->setStateInformation (nullptr, 100);
+    EXPECT_TRUE (Snapshot (*target) == before) << "null data";
+
+    // The same text correctly framed is accepted.
+    restore (*target, frame (text));
+    EXPECT_EQ (target->morphCC.load(), 42);
+}
+
+TEST_F (State, RootNameIgnoresLetterCaseAndALongLengthIsCut)
+{
+    const auto text = textOf (stateOf (*source));
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
+
+    const Case cases[] = {
+        { "root in other letter case", frame (text.replace ("VeskState", "vESKsTATE")) },
+        { "root in lower case", frame (text.replace ("VeskState", "veskstate")) },
+        { "length past the data", frame (text, 0x7fffffffu) },
+        { "length one past the data", frame (text, (juce::uint32) text.getNumBytesAsUTF8() + 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        restore (*target, c.block);
+        EXPECT_TRUE (Snapshot (*target) == Snapshot (*source)) << c.what;
+    }
+}
+
+TEST_F (State, WithoutCurrentPresetTheFirstFactoryPresetIsApplied)
+{
+    auto text = textOf (stateOf (*source));
+    text = text.replace ("currentPreset=\"7\"", "");
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    scramble (*target);
+    target->currentPreset = 4;
+    restore (*target, frame (text));
+
+    const auto fresh = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (Snapshot (*target).values, Snapshot (*fresh).values);
+    EXPECT_EQ (target->currentPreset.load(), 0);
+    EXPECT_EQ (target->morphCC.load(), 42) << "the rest of the block still counts";
+}
+
+TEST_F (State, MissingPropertiesTakeTheirDefaults)
+{
+    auto text = textOf (stateOf (*source));
+    text = text.replace ("morphCC=\"42\"", "").replace ("standaloneOutput=\"synth:pluck\"", "");
+    const auto block = frame (text);
+
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType type;
+        bool synthOn;
+    };
+
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_Undefined, true },
+        { juce::AudioProcessor::wrapperType_VST3, false },
+        { juce::AudioProcessor::wrapperType_LV2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto target = makeUnder (c.type);
+        target->morphCC = 9;
+        vesk::applyOutputChoice ("synth:organ", target->synthOn, target->flavour, target->midiOutputTarget, true);
+        restore (*target, block);
+
+        EXPECT_EQ (target->morphCC.load(), -1);
+        EXPECT_EQ (target->synthOn.load(), c.synthOn) << (int) c.type;
+        EXPECT_EQ (vesk::currentOutputChoice (target->synthOn, target->flavour, target->midiOutputTarget),
+                   c.synthOn ? "synth" : "");
+    }
+}
+
+TEST_F (State, APlugInNeverOpensTheSavedDevice)
+{
+    vesk::applyOutputChoice ("alpha", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto block = stateOf (*source);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_VST3);
+    restore (*target, block);
+    EXPECT_FALSE (target->synthOn.load());
+    EXPECT_TRUE (target->midiOutputTarget.getDeviceId().isEmpty());
+    EXPECT_EQ (devices.device ("alpha").opened, 1);
+}
+
+TEST_F (State, ARestoreFromAnotherThreadKeepsTheOutput)
+{
+    vesk::applyOutputChoice ("alpha", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto block = stateOf (*source);
+    const Snapshot saved (*source);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    vesk::applyOutputChoice ("synth:organ", target->synthOn, target->flavour, target->midiOutputTarget, true);
+
+    std::thread host ([&] { restore (*target, block); });
+    host.join();
+
+    const Snapshot restored (*target);
+    EXPECT_EQ (restored.values, saved.values);
+    EXPECT_EQ (restored.morphCC, 42);
+    EXPECT_EQ (restored.currentPreset, 7);
+    EXPECT_TRUE (restored.synthOn);
+    EXPECT_EQ (restored.flavour, 6);
+    EXPECT_EQ (devices.device ("alpha").opened, 1) << "no device opened off the message thread";
+}
+
+TEST_F (State, OddDeviceIdentifiersAndCharacterNumbersRoundTrip)
+{
+    const char* id = "hw:1,0 \"<Port & 'Out'>\"\n\t\xc3\xa9";
+    FakeMidiDevices odd { id };
+    ScopedFakeMidiDevices installedOdd { odd };
+    vesk::applyOutputChoice (juce::CharPointer_UTF8 (id), source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto block = stateOf (*source);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, block);
+    EXPECT_EQ (target->midiOutputTarget.getDeviceId(), juce::String (juce::CharPointer_UTF8 (id)));
+
+    // Written by hand: character numbers and named entities are plain text.
+    auto text = textOf (block).replace ("morphCC=\"42\"", "morphCC=\"&#52;&#x33;\"");
+    restore (*target, frame (text));
+    EXPECT_EQ (target->morphCC.load(), 43);
+
+    // The source outlives these devices.
+    vesk::applyOutputChoice ({}, source->synthOn, source->flavour, source->midiOutputTarget, true);
+}
+
+TEST_F (State, HugeExponentsReadAsTheEndsOfTheRange)
+{
+    auto text = textOf (stateOf (*source));
+
+    auto setValueText = [&text] (const juce::String& id, const juce::String& value)
+    {
+        const auto from = text.indexOf ("id=\"" + id + "\"");
+        const auto start = text.indexOf (from, "value=\"") + 7;
+        const auto end = text.indexOf (start, "\"");
+        text = text.replaceSection (start, end - start, value);
+    };
+
+    setValueText ("morphPos", "1e99999999999");
+    setValueText ("internalTempo", "-1E+00000000000099999999999");
+    setValueText ("transpose", "3e-99999999999");
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, frame (text));
+
+    auto range = [&target] (const char* id) { return target->apvts.getParameterRange (id); };
+    auto value = [&target] (const char* id) { return target->apvts.getRawParameterValue (id)->load(); };
+    EXPECT_EQ (value ("morphPos"), range ("morphPos").end);
+    EXPECT_EQ (value ("internalTempo"), range ("internalTempo").start);
+    EXPECT_EQ (value ("transpose"), range ("transpose").snapToLegalValue (0.0f));
+    EXPECT_EQ (target->morphCC.load(), 42);
+}
+
+TEST_F (State, PropertiesAreTakenAsStored)
+{
+    auto text = textOf (stateOf (*source));
+    text = text.replace ("morphCC=\"42\"", "morphCC=\"300\"").replace ("currentPreset=\"7\"", "currentPreset=\"55\"");
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, frame (text));
+    EXPECT_EQ (target->morphCC.load(), 300);
+    EXPECT_EQ (target->currentPreset.load(), 55);
+}
