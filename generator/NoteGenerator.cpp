@@ -368,7 +368,9 @@ void VeskAudioProcessor::handOver (juce::AudioBuffer<float>& buffer, juce::MidiB
         const auto gain = juce::Decibels::decibelsToGain (synthVolParam->load(), -100.0f);
         outputPeak.store (soundEngine.render (buffer, midi, flavour.load(), gain));
     }
-    else if (isStandaloneLike() && ! midi.isEmpty())
+    // Events kept from a block that found the device's lock taken go out with the next block,
+    // even a quiet one.
+    else if (isStandaloneLike() && (! midi.isEmpty() || midiOutputTarget.hasPendingEvents()))
     {
         midiOutputTarget.trySend (midi, getSampleRate());
     }

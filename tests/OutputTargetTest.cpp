@@ -1,4 +1,6 @@
+#include "generator/PluginProcessor.h"
 #include "sound/MidiOutputTarget.h"
+#include "sound/OutputRouting.h"
 #include "support/AllocationCounter.h"
 #include "support/FakeMidiDevices.h"
 
@@ -188,4 +190,26 @@ TEST_F (Target, DestroyingSendsNothing)
     const auto beta = devices.device ("beta");
     EXPECT_EQ (beta.received.size(), 1u);
     EXPECT_EQ (beta.closed, 1);
+}
+
+// A note-off kept from a skipped block must not wait for the next note: a quiet block sends it.
+TEST (TargetInProcessor, AQuietBlockSendsWhatASkippedBlockKept)
+{
+    FakeMidiDevices devices { "alpha" };
+    ScopedFakeMidiDevices installed { devices };
+    VeskAudioProcessor p;
+    vesk::applyOutputChoice ("alpha", p.synthOn, p.flavour, p.midiOutputTarget, true);
+    p.prepareToPlay (44100.0, 512);
+
+    {
+        LockHolder holder (p.midiOutputTarget.lock);
+        p.midiOutputTarget.trySend (blockOf ({ { 100, noteOff (60) } }), 44100.0);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi); // transport stopped: no events of its own
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_FALSE (p.midiOutputTarget.hasPendingEvents());
+    EXPECT_EQ (devices.bytesOf ("alpha"), (std::vector<Bytes> { noteOff (60) }));
 }
