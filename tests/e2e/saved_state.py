@@ -1,43 +1,64 @@
 #!/usr/bin/env python3
-"""Checks the processor state the stand-alone app saved in its settings file.
+"""Reads the processor state the stand-alone app saved in its settings file.
 
-    saved_state.py SETTINGS CHECK...
+    saved_state.py SETTINGS            prints the root's properties and every parameter as key=value
+    saved_state.py SETTINGS CHECK...   checks them
 
 A CHECK is ID=VALUE for a parameter (compared as numbers) or @NAME=TEXT for a property of the
-state's root element. "filterState" holds JUCE's own base64 ("size.chars", 6 bits a character,
-least significant bit first) of a binary XML block (magic, length, UTF-8 text).
+state's root element. "filterState" holds JUCE's own base64 ("size.chars", alphabet .A-Za-z0-9+,
+6 bits a character, least significant bit first) of a binary XML block: "VC2!", the text length,
+the single-line UTF-8 text, a zero byte. The block's framing is checked either way.
 """
-import struct
 import sys
 import xml.etree.ElementTree as ET
 
 ALPHABET = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+PROPERTIES = ("stateVersion", "morphCC", "standaloneOutput", "currentPreset")
 
 
 def juce_base64(text):
     size_text, _, chars = text.partition(".")
     size = int(size_text)
-    bits = 0
+    value = 0
     for i, c in enumerate(chars):
-        bits |= ALPHABET.index(c) << (6 * i)
-    return bits.to_bytes((6 * len(chars) + 7) // 8, "little")[:size]
+        value |= ALPHABET.index(c) << (6 * i)
+    return (value & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
+
+
+def read_state(settings_path):
+    settings = ET.parse(settings_path).getroot()
+    encoded = [v.get("val") for v in settings.iter("VALUE") if v.get("name") == "filterState"]
+    if not encoded:
+        sys.exit("no filterState in " + settings_path)
+
+    block = juce_base64(encoded[0])
+    if block[:4] != b"VC2!":
+        sys.exit("bad magic %r" % block[:4])
+    length = int.from_bytes(block[4:8], "little")
+    if length != len(block) - 9 or block[-1] != 0:
+        sys.exit("bad framing: length %d, block %d bytes" % (length, len(block)))
+
+    text = block[8:8 + length].decode("utf-8")
+    if "\n" in text or not text.startswith('<?xml version="1.0" encoding="UTF-8"?> <VeskState '):
+        sys.exit("unexpected text: " + text[:120])
+
+    return ET.fromstring(text.split("?> ", 1)[1])
 
 
 def main():
-    settings = ET.parse(sys.argv[1]).getroot()
-    values = [v for v in settings.iter("VALUE") if v.get("name") == "filterState"]
-    if not values:
-        sys.exit("no filterState in the settings file")
-
-    block = juce_base64(values[0].get("val"))
-    magic, length = struct.unpack_from("<II", block)
-    if magic != 0x21324356:
-        sys.exit("the state is not binary XML")
-    state = ET.fromstring(block[8:8 + length].decode("utf-8"))
+    state = read_state(sys.argv[1])
     params = {p.get("id"): p.get("value") for p in state.iter("PARAM")}
+    checks = sys.argv[2:]
+
+    if not checks:
+        for key in PROPERTIES:
+            print("%s=%s" % (key, state.get(key)))
+        for key, value in params.items():
+            print("%s=%s" % (key, value))
+        return
 
     failures = []
-    for check in sys.argv[2:]:
+    for check in checks:
         key, _, want = check.partition("=")
         if key.startswith("@"):
             got = state.get(key[1:])

@@ -5,7 +5,7 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
 [ -x "$VESK_STANDALONE_BIN" ] || vesk_fail "no app at $VESK_STANDALONE_BIN"
-decode="$(dirname "$0")/state_decode.py"
+decode="$(dirname "$0")/saved_state.py"
 
 vesk_fresh_home
 log="$HOME/app.log"
