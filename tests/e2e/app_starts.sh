@@ -9,26 +9,9 @@ set -uo pipefail
 run_case() {
     local label=$1; shift
     vesk_fresh_home
-    local log="$HOME/app.log"
-
-    "$@" "$VESK_STANDALONE_BIN" --pose glissor-04 >"$log" 2>&1 &
-    local pid=$!
-    sleep 4
-    kill -0 "$pid" 2>/dev/null || { cat "$log"; vesk_fail "$label: the app ended early"; }
-
-    # xvfb-run forwards nothing; signal the app itself.
-    local app_pid
-    app_pid=$(vesk_program_pid "$pid" "$VESK_STANDALONE_BIN")
-    [ -n "$app_pid" ] || vesk_fail "$label: no app process"
-    kill -TERM "$app_pid"
-
-    vesk_wait_exit "$pid" 20 || { kill -KILL "$app_pid"; cat "$log"; vesk_fail "$label: the app did not quit on SIGTERM"; }
-    wait "$pid"
-    local rc=$?
-    [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "$label: exit status $rc"; }
-
+    vesk_run_until_signal "$label" TERM "$@" -- --pose glissor-04
     grep -q 'name="filterState"' "$(vesk_settings_file)" 2>/dev/null \
-        || { cat "$log"; vesk_fail "$label: no saved state in $(vesk_settings_file)"; }
+        || { cat "$HOME/app.log"; vesk_fail "$label: no saved state in $(vesk_settings_file)"; }
     echo "ok: $label"
 }
 

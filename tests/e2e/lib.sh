@@ -44,3 +44,32 @@ vesk_program_pid() {
     done
     printf '%s' "$found"
 }
+
+# Starts the app behind an optional launcher (xvfb-run, env ...), lets it run, ends it with a
+# signal and checks that it quit cleanly.
+#   vesk_run_until_signal LABEL SIGNAL [LAUNCHER...] -- [APP ARGUMENTS...]
+vesk_run_until_signal() {
+    local label=$1 signal=$2 launcher=()
+    shift 2
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        launcher+=("$1")
+        shift
+    done
+    shift
+
+    local log="$HOME/app.log"
+    "${launcher[@]}" "$VESK_STANDALONE_BIN" "$@" >>"$log" 2>&1 &
+    local pid=$!
+    sleep 4
+    kill -0 "$pid" 2>/dev/null || { cat "$log"; vesk_fail "$label: the app ended early"; }
+
+    local app_pid
+    app_pid=$(vesk_program_pid "$pid" "$VESK_STANDALONE_BIN")
+    [ -n "$app_pid" ] || vesk_fail "$label: no app process"
+    kill -"$signal" "$app_pid"
+
+    vesk_wait_exit "$pid" 20 || { kill -KILL "$app_pid"; cat "$log"; vesk_fail "$label: the app did not quit on SIG$signal"; }
+    wait "$pid"
+    local rc=$?
+    [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "$label: exit status $rc"; }
+}

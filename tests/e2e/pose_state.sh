@@ -12,13 +12,7 @@ trap 'rm -rf "$VESK_HOME"' EXIT
 
 # Runs the app with the given pose until it has started, then quits it the way a session manager would.
 run_pose() {
-    local pose=$1 log="$HOME/app-$1.log"
-    env -u DISPLAY -u WAYLAND_DISPLAY "$VESK_STANDALONE_BIN" --pose "$pose" >"$log" 2>&1 &
-    local pid=$!
-    sleep 3
-    kill -0 "$pid" 2>/dev/null || { cat "$log"; vesk_fail "$pose: the app ended early"; }
-    kill -TERM "$pid"
-    vesk_wait_exit "$pid" 20 || { kill -KILL "$pid"; cat "$log"; vesk_fail "$pose: the app did not quit"; }
+    vesk_run_until_signal "$1" TERM env -u DISPLAY -u WAYLAND_DISPLAY -- --pose "$1"
 }
 
 # Dice Roll (preset 1) with Random intervals, Free lengths, morph at 55 and the sine flavour.

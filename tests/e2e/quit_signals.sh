@@ -9,16 +9,7 @@ check="$(dirname "$0")/saved_state.py"
 
 for signal in TERM INT; do
     vesk_fresh_home
-    log="$HOME/app.log"
-    env -u DISPLAY -u WAYLAND_DISPLAY "$VESK_STANDALONE_BIN" --pose glissor-05 >"$log" 2>&1 &
-    pid=$!
-    sleep 3
-    kill -0 "$pid" 2>/dev/null || { cat "$log"; vesk_fail "SIG$signal: the app ended early"; }
-    kill -"$signal" "$pid"
-    vesk_wait_exit "$pid" 20 || { kill -KILL "$pid"; cat "$log"; vesk_fail "SIG$signal: the app did not quit"; }
-    wait "$pid"
-    rc=$?
-    [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "SIG$signal: exit status $rc"; }
+    vesk_run_until_signal "SIG$signal" "$signal" env -u DISPLAY -u WAYLAND_DISPLAY -- --pose glissor-05
 
     # Sparse -> Dense (preset 7) with the morph at 25 and the triangle flavour.
     python3 "$check" "$(vesk_settings_file)" @currentPreset=7 @standaloneOutput=synth:triangle morphPos=25 \
