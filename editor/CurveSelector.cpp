@@ -1,6 +1,7 @@
 #include "CurveSelector.h"
 
 #include "ui/Hardware.h"
+#include "ui/JuceCompat.h"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ bool CurveSelector::stepHighlight (std::array<float, numCurves>& lit, int chosen
 
 void CurveSelector::mouseDown (const juce::MouseEvent& e)
 {
-    attachment.setValueAsCompleteGesture ((float) buttonAt (e.position.x, (float) getWidth()));
+    compat::setValueAsCompleteGesture (attachment, (float) buttonAt (e.position.x, (float) getWidth()));
 }
 
 juce::String CurveSelector::getTooltip()
