@@ -71,8 +71,9 @@ juce::Rectangle<float> CurveSelector::buttonBounds (int i, float w, float h)
 
 juce::Rectangle<float> CurveSelector::iconBox (juce::Rectangle<float> r)
 {
-    auto iw = juce::jmin (r.getWidth() - 16.0f, 34.0f);
-    auto ih = r.getHeight() - 14.0f;
+    // A button too small for a drawing gets an empty box rather than one turned inside out.
+    auto iw = juce::jmax (juce::jmin (r.getWidth() - 16.0f, 34.0f), 0.0f);
+    auto ih = juce::jmax (r.getHeight() - 14.0f, 0.0f);
     return { r.getX() + (r.getWidth() - iw) / 2.0f, 9.0f, iw, ih };
 }
 

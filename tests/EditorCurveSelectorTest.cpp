@@ -54,6 +54,7 @@ TEST (EditorCurveSelectorRules, ButtonsAndTheirRightMargin)
     // The icon box: 16 px narrower than the button, never wider than 34, from y 9 to 14 px above the bottom.
     EXPECT_EQ (Curves::iconBox (Curves::buttonBounds (0, 200.0f, 40.0f)), juce::Rectangle<float> (11.0f, 9.0f, 28.0f, 22.0f));
     EXPECT_EQ (Curves::iconBox (Curves::buttonBounds (1, 800.0f, 40.0f)), juce::Rectangle<float> (283.0f, 9.0f, 34.0f, 22.0f));
+    EXPECT_TRUE (Curves::iconBox ({ 3.0f, 2.0f, 10.0f, 8.0f }).isEmpty());
 }
 
 TEST (EditorCurveSelectorRules, CurveShapesAndIndexFromTheParameter)
