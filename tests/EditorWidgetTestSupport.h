@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OutputPanel.h"
 #include "generator/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,6 +8,18 @@
 
 #include <memory>
 #include <vector>
+
+// The output panel's parts, for the tests.
+struct OutputPanelTestAccess
+{
+    static juce::ComboBox& box (ui::OutputPanel& p) { return *p.outputBox; }
+    static juce::Label& field (ui::OutputPanel& p) { return p.transposeLabel; }
+    static juce::Slider& levelKnob (ui::OutputPanel& p) { return p.levelKnob; }
+    static juce::Slider& transposeKnob (ui::OutputPanel& p) { return p.transposeKnob; }
+    static float meterHold (const ui::OutputPanel& p) { return p.meterHold; }
+    static juce::Rectangle<int> meterArea (const ui::OutputPanel& p) { return p.meterArea; }
+    static int countdown (const ui::OutputPanel& p) { return p.rescanCountdown; }
+};
 
 // Helpers for the editor's widget tests: a processor under a chosen wrapper, synthetic mouse
 // events, and a host-side recorder of a parameter's gestures and changes.
