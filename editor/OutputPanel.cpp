@@ -247,6 +247,10 @@ void OutputPanel::applyTransposeText()
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 (semitones));
     param->endChangeGesture();
+
+    // When the value did not change (clamped, or already there) no update comes back:
+    // show the value in force rather than what was typed.
+    transposeLabel.setText (transposeText (param->convertFrom0to1 (param->getValue())), juce::dontSendNotification);
 }
 
 void OutputPanel::tickDeviceRescan()

@@ -281,6 +281,13 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
         EXPECT_EQ (field.getText(), c.shown) << c.text;
     }
 
+    // Text that leaves the value where it was still shows the value in force.
+    field.setText ("99", juce::sendNotificationSync);
+    EXPECT_EQ (field.getText(), "24 st");
+    edtest::setPlain (*processor, "transpose", 0.0f);
+    field.setText ("nothing", juce::sendNotificationSync);
+    EXPECT_EQ (field.getText(), "0 st");
+
     // A change from elsewhere rewrites the field.
     edtest::setPlain (*processor, "transpose", -12.0f);
     EXPECT_EQ (field.getText(), "-12 st");
