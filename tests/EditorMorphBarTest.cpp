@@ -1,4 +1,4 @@
-#include "EditorWidgetTestSupport.h"
+#include "EditorWidgetSupport.h"
 #include "UiPixels.h"
 
 #include "editor/MorphBar.h"
@@ -10,14 +10,14 @@
 
 namespace
 {
-using Events = std::vector<juce::String>;
+using widgettest::Events;
 
 struct EditorMorphBar : ::testing::Test
 {
     uitest::HardwareLookAndFeelScope lookAndFeel;
-    std::unique_ptr<VeskAudioProcessor> processor = edtest::makeProcessor();
+    std::unique_ptr<VeskAudioProcessor> processor = widgettest::makeProcessor();
     ui::MorphBar bar { *processor };
-    edtest::GestureRecorder host { *processor->apvts.getParameter ("morphPos") };
+    widgettest::GestureLog host { *processor };
 
     EditorMorphBar() { bar.setBounds (0, 0, 400, 40); }
 
@@ -66,39 +66,39 @@ TEST (EditorMorphBarRules, ShownPositionAndThumb)
 
 TEST_F (EditorMorphBar, ClickIsOneCompleteGesture)
 {
-    bar.mouseDown (edtest::mouse (bar, 100.0f, 20.0f));
-    bar.mouseUp (edtest::mouse (bar, 100.0f, 20.0f));
+    bar.mouseDown (widgettest::mouse (bar, 100.0f, 20.0f));
+    bar.mouseUp (widgettest::mouse (bar, 100.0f, 20.0f));
 
-    EXPECT_EQ (host.events, (Events { "begin", "set 25.00", "end" }));
+    EXPECT_EQ (host.events, (widgettest::completeGesture ("morphPos", "25")));
     EXPECT_FLOAT_EQ (morphPos(), 25.0f);
 }
 
 TEST_F (EditorMorphBar, DragIsOneGestureAndClampsAtTheEnds)
 {
-    bar.mouseDown (edtest::mouse (bar, 200.0f, 20.0f));
-    bar.mouseDrag (edtest::mouse (bar, 300.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
-    bar.mouseDrag (edtest::mouse (bar, 650.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
-    bar.mouseDrag (edtest::mouse (bar, -20.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
-    bar.mouseUp (edtest::mouse (bar, -20.0f, 20.0f));
+    bar.mouseDown (widgettest::mouse (bar, 200.0f, 20.0f));
+    bar.mouseDrag (widgettest::mouse (bar, 300.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
+    bar.mouseDrag (widgettest::mouse (bar, 650.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
+    bar.mouseDrag (widgettest::mouse (bar, -20.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
+    bar.mouseUp (widgettest::mouse (bar, -20.0f, 20.0f));
 
-    EXPECT_EQ (host.events, (Events { "begin", "set 50.00", "set 75.00", "set 100.00", "set 0.00", "end" }));
+    EXPECT_EQ (host.events, (Events { "begin morphPos", "set morphPos 50", "set morphPos 75", "set morphPos 100", "set morphPos 0", "end morphPos" }));
 }
 
 TEST_F (EditorMorphBar, SweepDragJumpsTheSweepWithoutAnyGesture)
 {
-    edtest::setPlain (*processor, "autoSweep", 1.0f);
-    edtest::setPlain (*processor, "morphPos", 10.0f);
+    widgettest::setPlain (*processor, "autoSweep", 1.0f);
+    widgettest::setPlain (*processor, "morphPos", 10.0f);
     host.events.clear();
 
-    bar.mouseDown (edtest::mouse (bar, 100.0f, 20.0f));
+    bar.mouseDown (widgettest::mouse (bar, 100.0f, 20.0f));
     EXPECT_FLOAT_EQ (processor->sweepJumpRequest.load(), 25.0f);
 
     // Switching the sweep off mid-drag does not change what the drag drives.
-    edtest::setPlain (*processor, "autoSweep", 0.0f);
+    widgettest::setPlain (*processor, "autoSweep", 0.0f);
     host.events.clear();
-    bar.mouseDrag (edtest::mouse (bar, 300.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
+    bar.mouseDrag (widgettest::mouse (bar, 300.0f, 20.0f, juce::ModifierKeys::leftButtonModifier, true));
     EXPECT_FLOAT_EQ (processor->sweepJumpRequest.load(), 75.0f);
-    bar.mouseUp (edtest::mouse (bar, 300.0f, 20.0f));
+    bar.mouseUp (widgettest::mouse (bar, 300.0f, 20.0f));
 
     EXPECT_TRUE (host.events.empty());
     EXPECT_FLOAT_EQ (morphPos(), 10.0f);
@@ -159,7 +159,7 @@ TEST_F (EditorMorphBar, PaintsFillThumbAndSweepPosition)
     }
     {
         SCOPED_TRACE ("at 62.5 %: the fill ends cyan at 250, the thumb there");
-        edtest::setPlain (*processor, "morphPos", 62.5f);
+        widgettest::setPlain (*processor, "morphPos", 62.5f);
         const auto image = painted();
         const auto nearEnd = uitest::at (image, 244, 30);
         EXPECT_GT (nearEnd.getBlue(), 120);
@@ -171,7 +171,7 @@ TEST_F (EditorMorphBar, PaintsFillThumbAndSweepPosition)
     }
     {
         SCOPED_TRACE ("sweeping: the bar shows the sweep, not the parameter");
-        edtest::setPlain (*processor, "autoSweep", 1.0f);
+        widgettest::setPlain (*processor, "autoSweep", 1.0f);
         processor->morphDisplay.store (25.0);
         const auto image = painted();
         EXPECT_TRUE (amberish (uitest::at (image, 100, 20)));
@@ -182,9 +182,9 @@ TEST_F (EditorMorphBar, PaintsFillThumbAndSweepPosition)
 TEST_F (EditorMorphBar, RightClickOpensTheMenuAndSetsNothing)
 {
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    bar.mouseDown (edtest::mouse (bar, 100.0f, 20.0f, right));
-    bar.mouseDrag (edtest::mouse (bar, 300.0f, 20.0f, right, true));
-    bar.mouseUp (edtest::mouse (bar, 300.0f, 20.0f, right));
+    bar.mouseDown (widgettest::mouse (bar, 100.0f, 20.0f, right));
+    bar.mouseDrag (widgettest::mouse (bar, 300.0f, 20.0f, right, true));
+    bar.mouseUp (widgettest::mouse (bar, 300.0f, 20.0f, right));
     juce::PopupMenu::dismissAllActiveMenus();
 
     EXPECT_TRUE (host.events.empty());

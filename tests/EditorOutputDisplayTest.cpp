@@ -1,4 +1,4 @@
-#include "EditorWidgetTestSupport.h"
+#include "EditorWidgetSupport.h"
 #include "UiPixels.h"
 
 #include "editor/OutputPanel.h"
@@ -134,7 +134,7 @@ struct EditorOutputDisplay : ::testing::Test
     uitest::HardwareLookAndFeelScope lookAndFeel;
     FakeMidiDevices fake {};
     ScopedFakeMidiDevices installed { fake };
-    std::unique_ptr<VeskAudioProcessor> processor = edtest::makeProcessor();
+    std::unique_ptr<VeskAudioProcessor> processor = widgettest::makeProcessor();
     ui::OutputPanel panel { *processor };
 
     EditorOutputDisplay() { panel.setBounds (0, 0, W, 300); }

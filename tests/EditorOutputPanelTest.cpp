@@ -1,4 +1,4 @@
-#include "EditorWidgetTestSupport.h"
+#include "EditorWidgetSupport.h"
 #include "UiPixels.h"
 
 #include "editor/OutputPanel.h"
@@ -139,7 +139,7 @@ struct EditorOutputPanel : ::testing::Test
     uitest::HardwareLookAndFeelScope lookAndFeel;
     FakeMidiDevices fake { "alpha", "beta" };
     ScopedFakeMidiDevices installed { fake };
-    std::unique_ptr<VeskAudioProcessor> processor = edtest::makeProcessor();
+    std::unique_ptr<VeskAudioProcessor> processor = widgettest::makeProcessor();
 
     std::unique_ptr<ui::OutputPanel> makePanel()
     {
@@ -194,7 +194,7 @@ TEST_F (EditorOutputPanel, NoDevicesNoMidiSection)
 
 TEST_F (EditorOutputPanel, PlugInOffersMidiToDaw)
 {
-    processor = edtest::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    processor = widgettest::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     auto panel = makePanel();
     auto& box = Access::box (*panel);
 
@@ -264,7 +264,7 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
 {
     auto panel = makePanel();
     auto& field = Access::field (*panel);
-    edtest::GestureRecorder host { *processor->apvts.getParameter ("transpose") };
+    widgettest::GestureLog host { *processor };
     EXPECT_EQ (field.getText(), "0 st");
 
     struct Case { const char* text; float value; const char* shown; };
@@ -275,8 +275,8 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
     {
         host.events.clear();
         field.setText (c.text, juce::sendNotificationSync);
-        EXPECT_EQ (host.events.front(), "begin") << c.text;
-        EXPECT_EQ (host.events.back(), "end") << c.text;
+        EXPECT_EQ (host.events.front(), "begin transpose") << c.text;
+        EXPECT_EQ (host.events.back(), "end transpose") << c.text;
         EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue ("transpose")->load(), c.value) << c.text;
         EXPECT_EQ (field.getText(), c.shown) << c.text;
     }
@@ -284,12 +284,12 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
     // Text that leaves the value where it was still shows the value in force.
     field.setText ("99", juce::sendNotificationSync);
     EXPECT_EQ (field.getText(), "24 st");
-    edtest::setPlain (*processor, "transpose", 0.0f);
+    widgettest::setPlain (*processor, "transpose", 0.0f);
     field.setText ("nothing", juce::sendNotificationSync);
     EXPECT_EQ (field.getText(), "0 st");
 
     // A change from elsewhere rewrites the field.
-    edtest::setPlain (*processor, "transpose", -12.0f);
+    widgettest::setPlain (*processor, "transpose", -12.0f);
     EXPECT_EQ (field.getText(), "-12 st");
 }
 

@@ -1,6 +1,6 @@
 #include "UiPixels.h"
 
-#include "EditorWidgetTestSupport.h"
+#include "EditorWidgetSupport.h"
 #include "ParameterTestProcessor.h"
 #include "editor/AnimatedButton.h"
 #include "editor/CurveSelector.h"
@@ -162,7 +162,7 @@ constexpr int morphOutputBlockHeight = 520;
 
 std::unique_ptr<VeskAudioProcessor> sheetProcessor (juce::AudioProcessor::WrapperType type)
 {
-    return edtest::makeProcessor (type);
+    return widgettest::makeProcessor (type);
 }
 
 void fillSheetHistory (VeskAudioProcessor& p, int count)
@@ -193,8 +193,8 @@ void drawMorphAndOutputRows (juce::Graphics& g, int y)
     for (int i = 0; i < 4; ++i)
     {
         auto p = sheetProcessor (juce::AudioProcessor::wrapperType_Standalone);
-        edtest::setPlain (*p, "morphPos", bars[i].pos);
-        edtest::setPlain (*p, "autoSweep", bars[i].sweep ? 1.0f : 0.0f);
+        widgettest::setPlain (*p, "morphPos", bars[i].pos);
+        widgettest::setPlain (*p, "autoSweep", bars[i].sweep ? 1.0f : 0.0f);
         p->morphDisplay.store (bars[i].shown);
 
         ui::MorphBar bar (*p);
