@@ -1,6 +1,8 @@
+#include "editor/PluginEditor.h"
 #include "editor/ValueText.h"
 
 #include "generator/Parameters.h"
+#include "ui/Colors.h"
 
 #include <cmath>
 
@@ -120,3 +122,71 @@ float fieldValueFromText (const juce::RangedAudioParameter& parameter, const juc
     return clampedNormalised (parameter.getValueForText (text));
 }
 } // namespace vesk
+
+//==============================================================================
+void VeskAudioProcessorEditor::setupSlider (juce::Slider& slider, const juce::String& parameterId, juce::Colour colour)
+{
+    slider.setSliderStyle (juce::Slider::LinearBar);
+    slider.setColour (juce::Slider::trackColourId, colour.withAlpha ((juce::uint8) 0x8c));
+    slider.setColour (juce::Slider::backgroundColourId, ui::colors::control);
+    slider.setColour (juce::Slider::textBoxTextColourId, ui::colors::text);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, ui::colors::border);
+    mainView.addAndMakeVisible (slider);
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, parameterId, slider));
+}
+
+void VeskAudioProcessorEditor::setupCombo (juce::ComboBox& box, const juce::String& parameterId, const juce::StringArray& items)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (parameterId));
+    const auto& names = items.isEmpty() && choice != nullptr ? choice->choices : items;
+
+    for (int i = 0; i < names.size(); ++i)
+        box.addItem (names[i], i + 1);
+
+    box.setColour (juce::ComboBox::backgroundColourId, ui::colors::control);
+    box.setColour (juce::ComboBox::textColourId, ui::colors::text);
+    box.setColour (juce::ComboBox::outlineColourId, ui::colors::border);
+    box.setColour (juce::ComboBox::arrowColourId, ui::colors::secondary);
+    mainView.addAndMakeVisible (box);
+    comboAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.apvts, parameterId, box));
+}
+
+juce::Label* VeskAudioProcessorEditor::addValueField (juce::Slider& slider, const juce::String& parameterId, vesk::TextParser parser)
+{
+    auto* parameter = processor.apvts.getParameter (parameterId);
+    jassert (parameter != nullptr);
+
+    auto label = std::make_unique<juce::Label>();
+    auto* l = label.get();
+    l->setJustificationType (juce::Justification::centred);
+    l->setFont (juce::Font (15.0f, juce::Font::plain).boldened());
+    l->setColour (juce::Label::textColourId, ui::colors::text);
+    l->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+    l->setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
+    l->setColour (juce::Label::backgroundWhenEditingColourId, ui::colors::control);
+    l->setColour (juce::Label::textWhenEditingColourId, ui::colors::text);
+    l->setColour (juce::Label::outlineWhenEditingColourId, ui::colors::green);
+    l->setEditable (false, true, false);
+    mainView.addAndMakeVisible (*l);
+
+    auto attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [l, parameter] (float)
+    {
+        // What is being typed is not overwritten; the field catches up at the next change.
+        if (l->getCurrentTextEditor() == nullptr)
+            l->setText (parameter->getCurrentValueAsText(), juce::dontSendNotification);
+    });
+    attachment->sendInitialUpdate();
+
+    l->onTextChange = [parameter, l, parser = std::move (parser)]
+    {
+        const auto value = vesk::fieldValueFromText (*parameter, l->getText(), parser);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    };
+
+    valueAttachments.push_back (std::move (attachment));
+    valueLabels.push_back (std::move (label));
+    fieldPositions.push_back ({ l, &slider, 8 });
+    return l;
+}
