@@ -299,7 +299,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
 
     for (size_t i = 0; i < factory.size(); ++i)
     {
-        auto button = std::make_unique<ui::AnimatedButton> (juce::String (factory[i].name));
+        auto button = std::make_unique<ui::AnimatedButton> (juce::String::fromUTF8 (factory[i].name));
         setButtonColours (*button, ui::colors::control, ui::colors::text, juce::Colour (0xffc0c4d0), juce::Colour (0xff07120d));
         auto* b = button.get();
         b->onLitChange = [this, b] { repaintPanel (glowRegion (*b)); };

@@ -140,6 +140,12 @@ TEST (Editor, ConstructionFollowsTheWrapperType)
         EXPECT_TRUE (e.curveSelector.isVisible());
 
         EXPECT_EQ (e.presetButtons.size(), presets::factory().size());
+        for (size_t i = 0; i < e.presetButtons.size(); ++i)
+        {
+            const auto name = juce::String::fromUTF8 (presets::factory()[i].name); // "Soft ↔ Loud" is UTF-8
+            EXPECT_EQ (e.presetButtons[i]->getButtonText(), name);
+            EXPECT_EQ (e.presetButtons[i]->getName(), name);
+        }
         EXPECT_EQ (e.keyboardA.getParentComponent(), &e.mainView);
         EXPECT_EQ (e.aRootBox.getNumItems(), 12);
         EXPECT_EQ (e.aRootBox.getItemText (1), "C#");
