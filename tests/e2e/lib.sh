@@ -90,12 +90,18 @@ vesk_start_x() {
     export DISPLAY=":$(head -n 1 "$fd_file")"
     rm -f "$fd_file"
 
-    openbox >/dev/null 2>&1 &
+    local wm_log="${HOME:-/tmp}/openbox.log"
+    openbox >"$wm_log" 2>&1 &
     VESK_WM_PID=$!
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        if ! kill -0 "$VESK_WM_PID" 2>/dev/null; then # it gave up (a busy machine): once more
+            openbox >>"$wm_log" 2>&1 &
+            VESK_WM_PID=$!
+        fi
         sleep 0.1
     done
+    cat "$wm_log" >&2
     vesk_fail "openbox did not start"
 }
 
