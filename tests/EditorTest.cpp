@@ -9,6 +9,8 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
@@ -174,6 +176,38 @@ TEST (Editor, RoutingHelpLinkLooksAsAHyperlinkAndShowsItsAddress)
     EXPECT_EQ (e.routingHelpLink.findColour (juce::HyperlinkButton::textColourId), ui::colors::secondary);
 }
 
+TEST (Editor, RoutingHelpLinkOpensItsPageThroughTheWebLauncher)
+{
+    // A recording stand-in for the opener, first on PATH.
+    auto dir = juce::File::createTempFile ("vesk-help-opener");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto record = dir.getChildFile ("opened.txt");
+    const auto opener = dir.getChildFile (ui::webOpenerProgram);
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                                         + record.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String oldPath (std::getenv ("PATH"));
+    setenv ("PATH", (dir.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    {
+        EditorFixture f (juce::AudioProcessor::wrapperType_LV2);
+        auto& e = f.open();
+        e.routingHelpLink.triggerClick();
+
+        for (int i = 0; i < 300 && ! record.existsAsFile(); ++i)
+            pumpMessages (10);
+        pumpMessages (100);
+    }
+
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString().trimEnd());
+    dir.deleteRecursively();
+
+    // The address as the opener's one argument, exactly once.
+    EXPECT_EQ (lines, juce::StringArray (VeskAudioProcessorEditor::routingHelpAddress()));
+}
+
 TEST (Editor, OpensOnTheCurrentPresetAndTheMorphsDimming)
 {
     struct Case
@@ -231,11 +265,14 @@ TEST (Editor, OneLookAndFeelForEveryEditor)
 
 TEST (Editor, FirstEditorDrawsItsTextsInTheEmbeddedFace)
 {
-    // As in the app: the window looked up the framework's default face before the editor existed.
+    // As in the app: the window looked up the framework's default face before the editor existed
+    // (the look-and-feel object may exist already, so its own construction does not help).
+    ui::hardwareLookAndFeel();
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
     juce::Typeface::clearTypefaceCache();
     const auto face = embeddedFace();
-    ASSERT_NE (juce::Font (15.0f).getTypefacePtr()->getName(), face->getName()) << "the early lookup";
+    const auto oldFace = juce::Font().getTypefacePtr();
+    ASSERT_NE (oldFace->getName(), face->getName()) << "the early lookup";
 
     EditorFixture f;
     auto& e = f.open();
@@ -256,20 +293,30 @@ TEST (Editor, FirstEditorDrawsItsTextsInTheEmbeddedFace)
     visit (e);
     EXPECT_GE (labels, 11);
 
-    // The glyphs: the aOctMin field as painted, and the same text in a label set in the embedded face.
+    // The glyphs: the aOctMin field as painted, against its text drawn the way a label draws it,
+    // once in the embedded face and once in the old one.
     auto& field = *e.scaleFieldsA[0];
     ASSERT_FALSE (field.getText().isEmpty());
-    juce::Label reference;
-    reference.setFont (juce::Font (face).withHeight (15.0f).boldened());
-    reference.setText (field.getText(), juce::dontSendNotification);
-    reference.setJustificationType (field.getJustificationType());
-    reference.setColour (juce::Label::textColourId, ui::colors::text);
-    reference.setBounds (field.getLocalBounds());
-
     const auto painted = field.createComponentSnapshot (field.getLocalBounds(), false);
-    const auto expected = reference.createComponentSnapshot (reference.getLocalBounds(), false);
+    const auto height = ui::hardwareLookAndFeel().getLabelFont (field).getHeight();
+
+    auto drawnIn = [&] (juce::Typeface::Ptr typeface)
+    {
+        return uitest::paint (field.getWidth(), field.getHeight(), [&] (juce::Graphics& g)
+        {
+            const auto font = juce::Font (typeface).withHeight (height);
+            const auto area = field.getBorderSize().subtractedFrom (field.getLocalBounds());
+            g.setColour (field.findColour (juce::Label::textColourId));
+            g.setFont (font);
+            g.drawFittedText (field.getText(), area, field.getJustificationType(),
+                              juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                              field.getMinimumHorizontalScale());
+        });
+    };
+
     EXPECT_GT (uitest::countInk (painted, painted.getBounds()), 20);
-    EXPECT_TRUE (uitest::sameImages (painted, expected));
+    EXPECT_TRUE (uitest::sameImages (painted, drawnIn (face)));
+    EXPECT_FALSE (uitest::sameImages (painted, drawnIn (oldFace)));
 }
 
 TEST (Editor, TimerAdoptsThePresetAndWatchesForEdits)
