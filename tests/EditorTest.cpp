@@ -1,4 +1,5 @@
 #include "UiPixels.h"
+#include "support/FakeMidiDevices.h"
 
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
@@ -600,4 +601,48 @@ TEST (Editor, ButtonsReachTheProcessor)
     setPlain (p, "freeze", 0.0f);
     e.freezeButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_GT (p.apvts.getRawParameterValue ("freeze")->load(), 0.5f);
+}
+
+TEST (Editor, TimerRescansTheMidiDevicesEvery45TicksInTheAppOnly)
+{
+    FakeMidiDevices devices { "port-1" };
+    vesk::MidiDeviceBackend::install (&devices);
+
+    auto outputBoxOf = [] (VeskAudioProcessorEditor& e) -> juce::ComboBox&
+    {
+        for (auto* c : e.outputPanel.getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (c))
+                return *box;
+        throw std::runtime_error ("no OUTPUT list");
+    };
+
+    {
+        EditorFixture f;
+        auto& e = f.open(); // its constructor ran the first tick
+        auto& box = outputBoxOf (e);
+        const int before = box.getNumItems();
+        devices.plugIn ("Synth", "port-2");
+
+        for (int tick = 2; tick <= 44; ++tick)
+            e.timerCallback();
+        EXPECT_EQ (box.getNumItems(), before);
+
+        e.timerCallback(); // the 45th
+        EXPECT_EQ (box.getNumItems(), before + 1);
+        EXPECT_EQ (box.getItemText (box.getNumItems() - 1), "Synth");
+    }
+
+    {
+        EditorFixture f (juce::AudioProcessor::wrapperType_VST3);
+        auto& e = f.open();
+        auto& box = outputBoxOf (e);
+        const int before = box.getNumItems();
+        devices.plugIn ("Another", "port-3");
+
+        for (int tick = 0; tick < 100; ++tick)
+            e.timerCallback();
+        EXPECT_EQ (box.getNumItems(), before);
+    }
+
+    vesk::MidiDeviceBackend::install (nullptr);
 }
