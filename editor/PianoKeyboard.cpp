@@ -20,16 +20,6 @@ namespace
     {
         return juce::ColourGradient::vertical (top, r.getY(), bottom, r.getBottom());
     }
-
-    // White silhouettes of the given bodies in an image the size of the keyboard.
-    juce::Image maskOf (int w, int h, const juce::Path& bodies)
-    {
-        juce::Image mask (juce::Image::ARGB, w, h, true);
-        juce::Graphics mg (mask);
-        mg.setColour (juce::Colours::white);
-        mg.fillPath (bodies);
-        return mask;
-    }
 }
 
 PianoKeyboard::PianoKeyboard (VeskAudioProcessor& p, char letter, int scale, juce::Colour accentColour)
@@ -265,12 +255,13 @@ void PianoKeyboard::paint (juce::Graphics& g)
     auto keys = layout (getWidth(), getHeight(), root);
     auto w = getWidth(), h = getHeight();
     auto hasArea = w >= 1 && h >= 1;
+    auto area = getLocalBounds(); // each glow is blurred within the keyboard's own bounds
     auto cornerOf = [] (const Key& k) { return k.black ? blackCorner : whiteCorner; };
 
     auto bloom = [&] (const Key& k)
     {
         if (hasArea)
-            juce::DropShadow (bloomColour, 18, {}).drawForImage (g, maskOf (w, h, keyBody (k.body, cornerOf (k))));
+            glows.draw (g, keyBody (k.body, cornerOf (k)), area, 18, bloomColour);
     };
 
     hw::insetWell (g, getLocalBounds().toFloat(), 8.0f);
@@ -282,9 +273,8 @@ void PianoKeyboard::paint (juce::Graphics& g)
             if (noteOn[(size_t) i])
                 enabledBodies.addPath (keyBody (keys.keys[(size_t) i].body, cornerOf (keys.keys[(size_t) i])));
 
-        auto mask = maskOf (w, h, enabledBodies);
-        juce::DropShadow (accent.withAlpha ((juce::uint8) 0x47), 20, {}).drawForImage (g, mask);
-        juce::DropShadow (accent.withAlpha ((juce::uint8) 0x8c), 9, {}).drawForImage (g, mask);
+        glows.draw (g, enabledBodies, area, 20, accent.withAlpha ((juce::uint8) 0x47));
+        glows.draw (g, enabledBodies, area, 9, accent.withAlpha ((juce::uint8) 0x8c));
     }
 
     g.setFont (compat::font (14.0f));
@@ -331,7 +321,7 @@ void PianoKeyboard::paint (juce::Graphics& g)
             if (key.black)
                 blackBodies.addPath (keyBody (key.body, blackCorner));
 
-        juce::DropShadow (juce::Colour (0xcc000000), 3, { 0, 2 }).drawForImage (g, maskOf (w, h, blackBodies));
+        glows.draw (g, blackBodies, area, 3, juce::Colour (0xcc000000), { 0, 2 });
     }
 
     for (int i = 0; i < numKeys; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/PluginProcessor.h"
+#include "ui/GlowCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,6 +77,10 @@ private:
     std::array<bool, numKeys> noteOn {};
     std::array<std::unique_ptr<juce::ParameterAttachment>, numKeys> attachments;
     std::atomic<float>* rootValue = nullptr;
+
+    // The keyboard's blurred glows: both lit-key halos, the black keys' shadow
+    // and a bloom for each key that has sounded, at one size and root.
+    GlowCache glows { 16, 8u << 20 };
 
     int currentRoot() const;
     void drawKey (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool enabled, bool sounding, bool white) const;

@@ -1,4 +1,5 @@
 #include "Hardware.h"
+#include "GlowCache.h"
 
 #include <cmath>
 
@@ -76,17 +77,8 @@ void dropGlow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, 
     if (area.isEmpty())
         return;
 
-    juce::Image mask (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-
-    {
-        juce::Graphics mg (mask);
-        mg.setColour (juce::Colours::white);
-        mg.fillPath (shape, juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
-    }
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
-    juce::DropShadow (colour, radius, {}).drawForImage (g, mask);
+    // Most glows keep their shape from paint to paint and change only in colour.
+    GlowCache::shared().draw (g, shape, area, radius, colour);
 }
 
 juce::Colour button (juce::Graphics& g, juce::Rectangle<float> r, float lit,
