@@ -8,7 +8,37 @@ namespace
 {
     size_t bytesOf (const juce::Image& image)
     {
-        return (size_t) image.getWidth() * (size_t) image.getHeight();
+        return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() : 0;
+    }
+
+    // The smallest box holding every non-zero level; empty when there is none.
+    juce::Rectangle<int> inkBounds (const juce::Image::BitmapData& bm)
+    {
+        int left = bm.width, right = -1, top = bm.height, bottom = -1;
+
+        for (int y = 0; y < bm.height; ++y)
+        {
+            auto* row = bm.getLinePointer (y);
+            int x = 0;
+
+            while (x < bm.width && row[x * bm.pixelStride] == 0)
+                ++x;
+
+            if (x == bm.width)
+                continue;
+
+            int last = bm.width - 1;
+
+            while (row[last * bm.pixelStride] == 0)
+                --last;
+
+            left = juce::jmin (left, x);
+            right = juce::jmax (right, last);
+            top = juce::jmin (top, y);
+            bottom = y;
+        }
+
+        return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
     }
 
     struct SharedGlowCache final : private juce::DeletedAtShutdown
@@ -50,14 +80,16 @@ void GlowCache::setEnabled (bool shouldCache)
         clear();
 }
 
-juce::Image GlowCache::blur (const juce::Path& silhouette, juce::Rectangle<int> area, int radius)
+GlowCache::Blur GlowCache::blur (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius)
 {
     juce::Image mask (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
 
     {
         juce::Graphics mg (mask);
         mg.setColour (juce::Colours::white);
-        mg.fillPath (silhouette, juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+
+        for (size_t i = 0; i < count; ++i)
+            mg.fillPath (silhouettes[i], juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
     }
 
     // The framework's own blur, laid in opaque white on a clear alpha image:
@@ -70,30 +102,45 @@ juce::Image GlowCache::blur (const juce::Path& silhouette, juce::Rectangle<int> 
         juce::DropShadow (juce::Colours::white, radius, {}).drawForImage (bg, mask);
     }
 
-    return blurred;
+    // Only the levels above zero change what is under them; keep just their box.
+    const juce::Image::BitmapData src (blurred, juce::Image::BitmapData::readOnly);
+    auto box = inkBounds (src);
+
+    if (box.isEmpty())
+        return {};
+
+    juce::Image kept (juce::Image::SingleChannel, box.getWidth(), box.getHeight(), false);
+    const juce::Image::BitmapData dst (kept, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x)
+            *dst.getPixelPointer (x, y) = *src.getPixelPointer (box.getX() + x, box.getY() + y);
+
+    return { kept, box.getPosition() };
 }
 
-const juce::Image& GlowCache::find (const juce::Path& silhouette, juce::Rectangle<int> area, int radius)
+const GlowCache::Blur& GlowCache::find (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius)
 {
     ++useCount;
 
     for (auto& e : entries)
     {
-        if (e.radius == radius && e.area == area && e.silhouette == silhouette)
+        if (e.radius == radius && e.area == area && e.silhouettes.size() == count
+            && std::equal (e.silhouettes.begin(), e.silhouettes.end(), silhouettes))
         {
             e.lastUse = useCount;
             return e.blurred;
         }
     }
 
-    auto image = blur (silhouette, area, radius);
-    auto size = bytesOf (image);
+    auto made = blur (silhouettes, count, area, radius);
+    auto size = bytesOf (made.image);
 
     // An image that alone exceeds the byte limit is kept as the only entry
     // until the next miss, so the reference stays valid for this draw.
     evictDownTo (maxEntries - 1, size < maxBytes ? maxBytes - size : 0);
 
-    entries.push_back ({ silhouette, area, radius, std::move (image), useCount });
+    entries.push_back ({ std::vector<juce::Path> (silhouettes, silhouettes + count), area, radius, std::move (made), useCount });
     heldBytes += size;
     return entries.back().blurred;
 }
@@ -104,25 +151,45 @@ void GlowCache::evictDownTo (size_t entryLimit, size_t byteLimit)
     {
         auto oldest = std::min_element (entries.begin(), entries.end(),
                                         [] (const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-        heldBytes -= bytesOf (oldest->blurred);
+        heldBytes -= bytesOf (oldest->blurred.image);
         entries.erase (oldest);
     }
+}
+
+void GlowCache::drawShapes (juce::Graphics& g, const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area,
+                            int radius, juce::Colour colour, juce::Point<int> offset)
+{
+    // The framework's blur needs a radius of at least 1 and an image of 3 x 3 or more.
+    // A clear colour draws nothing, so there is nothing to blur.
+    if (radius < 1 || area.getWidth() < 3 || area.getHeight() < 3 || colour.isTransparent())
+        return;
+
+    auto composite = [&] (const Blur& b)
+    {
+        if (! b.image.isValid())
+            return;
+
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+        g.setColour (colour);
+        g.drawImageAt (b.image, b.origin.x + offset.x, b.origin.y + offset.y, true);
+    };
+
+    if (enabled && juce::MessageManager::existsAndIsCurrentThread())
+        composite (find (silhouettes, count, area, radius));
+    else
+        composite (blur (silhouettes, count, area, radius));
 }
 
 void GlowCache::draw (juce::Graphics& g, const juce::Path& silhouette, juce::Rectangle<int> area,
                       int radius, juce::Colour colour, juce::Point<int> offset)
 {
-    // The framework's blur needs a radius of at least 1 and an image of 3 x 3 or more.
-    if (radius < 1 || area.getWidth() < 3 || area.getHeight() < 3)
-        return;
+    drawShapes (g, &silhouette, 1, area, radius, colour, offset);
+}
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
-    g.setColour (colour);
-
-    if (enabled && juce::MessageManager::existsAndIsCurrentThread())
-        g.drawImageAt (find (silhouette, area, radius), offset.x, offset.y, true);
-    else
-        g.drawImageAt (blur (silhouette, area, radius), offset.x, offset.y, true);
+void GlowCache::draw (juce::Graphics& g, const std::vector<juce::Path>& silhouettes, juce::Rectangle<int> area,
+                      int radius, juce::Colour colour, juce::Point<int> offset)
+{
+    drawShapes (g, silhouettes.data(), silhouettes.size(), area, radius, colour, offset);
 }
 }

@@ -27,6 +27,11 @@ public:
     void draw (juce::Graphics& g, const juce::Path& silhouette, juce::Rectangle<int> area,
                int radius, juce::Colour colour, juce::Point<int> offset = {});
 
+    // The same for shapes filled one after another (where two touch, the
+    // second blends over the first, unlike one path holding both).
+    void draw (juce::Graphics& g, const std::vector<juce::Path>& silhouettes, juce::Rectangle<int> area,
+               int radius, juce::Colour colour, juce::Point<int> offset = {});
+
     void clear();
     size_t size() const noexcept { return entries.size(); }
     size_t bytes() const noexcept { return heldBytes; }
@@ -38,12 +43,18 @@ public:
     static GlowCache& shared();
 
 private:
+    struct Blur
+    {
+        juce::Image image;     // the blurred levels inside `origin`'s box, empty when all are zero
+        juce::Point<int> origin; // where that box starts within the area
+    };
+
     struct Entry
     {
-        juce::Path silhouette;
+        std::vector<juce::Path> silhouettes;
         juce::Rectangle<int> area;
         int radius = 0;
-        juce::Image blurred;
+        Blur blurred;
         juce::uint64 lastUse = 0;
     };
 
@@ -53,8 +64,10 @@ private:
     juce::uint64 useCount = 0;
     bool enabled = true;
 
-    static juce::Image blur (const juce::Path& silhouette, juce::Rectangle<int> area, int radius);
-    const juce::Image& find (const juce::Path& silhouette, juce::Rectangle<int> area, int radius);
+    static Blur blur (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius);
+    const Blur& find (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius);
+    void drawShapes (juce::Graphics&, const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area,
+                     int radius, juce::Colour, juce::Point<int> offset);
     void evictDownTo (size_t entryLimit, size_t byteLimit);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlowCache)

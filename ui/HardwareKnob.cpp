@@ -1,4 +1,5 @@
 #include "Hardware.h"
+#include "GlowCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,28 +294,24 @@ void keybed (juce::Graphics& g, juce::Rectangle<float> area, int firstNote, int 
 
     auto maskArea = keys.getSmallestIntegerContainer().expanded (16);
 
-    auto maskOf = [&] (auto&& include)
+    auto silhouettesOf = [&] (auto&& include)
     {
-        juce::Image mask (juce::Image::ARGB, maskArea.getWidth(), maskArea.getHeight(), true);
-        juce::Graphics mg (mask);
-        mg.addTransform (juce::AffineTransform::translation ((float) -maskArea.getX(), (float) -maskArea.getY()));
-        mg.setColour (juce::Colours::white);
+        std::vector<juce::Path> shapes;
 
         for (size_t i = 0; i < layout.size(); ++i)
             if (include (i))
-                mg.fillPath (keySilhouette (layout[i].rect));
+                shapes.push_back (keySilhouette (layout[i].rect));
 
-        return mask;
+        return shapes;
     };
 
-    auto drawShadow = [&] (const juce::DropShadow& shadow, const juce::Image& mask)
+    // The bed's glows keep their blur while the same keys are lit.
+    auto drawShadow = [&] (juce::Colour colour, int radius, juce::Point<int> offset, const std::vector<juce::Path>& shapes)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::translation ((float) maskArea.getX(), (float) maskArea.getY()));
-        shadow.drawForImage (g, mask);
+        GlowCache::shared().draw (g, shapes, maskArea, radius, colour, offset);
     };
 
-    const juce::DropShadow bloom (litColour.withAlpha ((juce::uint8) 0xd9), 12, {});
+    const auto bloomColour = litColour.withAlpha ((juce::uint8) 0xd9);
 
     auto pass = [&] (bool black)
     {
@@ -339,7 +336,7 @@ void keybed (juce::Graphics& g, juce::Rectangle<float> area, int firstNote, int 
     auto redrawLit = [&] (bool black)
     {
         auto isLit = [&] (size_t i) { return layout[i].black == black && lit[i] > 0.0f; };
-        drawShadow (bloom, maskOf (isLit));
+        drawShadow (bloomColour, 12, {}, silhouettesOf (isLit));
 
         for (size_t i = 0; i < layout.size(); ++i)
         {
@@ -360,8 +357,7 @@ void keybed (juce::Graphics& g, juce::Rectangle<float> area, int firstNote, int 
 
     if (hasBlack)
     {
-        drawShadow (juce::DropShadow (juce::Colour (0xb2000000), 3, { 0, 2 }),
-                    maskOf ([&] (size_t i) { return layout[i].black; }));
+        drawShadow (juce::Colour (0xb2000000), 3, { 0, 2 }, silhouettesOf ([&] (size_t i) { return layout[i].black; }));
 
         if (pass (true))
             redrawLit (true);
