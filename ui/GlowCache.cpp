@@ -11,6 +11,18 @@ namespace
         return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() : 0;
     }
 
+    // Levels in the colour, premultiplied: each pixel is what blending the
+    // colour at that level onto a clear pixel gives, so blending this image
+    // gives what blending the colour through the levels does.
+    juce::Image colouredLevels (const juce::Image& levels, juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, levels.getWidth(), levels.getHeight(), true);
+        juce::Graphics g (image);
+        g.setColour (colour);
+        g.drawImageAt (levels, 0, 0, true);
+        return image;
+    }
+
     // The smallest box holding every non-zero level; empty when there is none.
     juce::Rectangle<int> inkBounds (const juce::Image::BitmapData& bm)
     {
@@ -116,10 +128,10 @@ GlowCache::Blur GlowCache::blur (const juce::Path* silhouettes, size_t count, ju
         for (int x = 0; x < box.getWidth(); ++x)
             *dst.getPixelPointer (x, y) = *src.getPixelPointer (box.getX() + x, box.getY() + y);
 
-    return { kept, box.getPosition() };
+    return { kept, box.getPosition(), {}, {} };
 }
 
-const GlowCache::Blur& GlowCache::find (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius)
+GlowCache::Blur& GlowCache::find (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius)
 {
     ++useCount;
 
@@ -134,7 +146,7 @@ const GlowCache::Blur& GlowCache::find (const juce::Path* silhouettes, size_t co
     }
 
     auto made = blur (silhouettes, count, area, radius);
-    auto size = bytesOf (made.image);
+    auto size = 5 * bytesOf (made.image); // its levels and, once drawn, their coloured copy
 
     // An image that alone exceeds the byte limit is kept as the only entry
     // until the next miss, so the reference stays valid for this draw.
@@ -151,7 +163,7 @@ void GlowCache::evictDownTo (size_t entryLimit, size_t byteLimit)
     {
         auto oldest = std::min_element (entries.begin(), entries.end(),
                                         [] (const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-        heldBytes -= bytesOf (oldest->blurred.image);
+        heldBytes -= 5 * bytesOf (oldest->blurred.image);
         entries.erase (oldest);
     }
 }
@@ -164,21 +176,39 @@ void GlowCache::drawShapes (juce::Graphics& g, const juce::Path* silhouettes, si
     if (radius < 1 || area.getWidth() < 3 || area.getHeight() < 3 || colour.isTransparent())
         return;
 
-    auto composite = [&] (const Blur& b)
+    auto at = [&] (const Blur& b) { return b.origin + offset; };
+
+    if (enabled && juce::MessageManager::existsAndIsCurrentThread())
     {
+        auto& b = find (silhouettes, count, area, radius);
+
         if (! b.image.isValid())
             return;
 
+        // Blending a ready coloured image costs a fraction of filling through
+        // the levels; it is made again only when the colour changes.
+        if (! b.coloured.isValid() || b.colour != colour)
+        {
+            b.coloured = colouredLevels (b.image, colour);
+            b.colour = colour;
+        }
+
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
-        g.setColour (colour);
-        g.drawImageAt (b.image, b.origin.x + offset.x, b.origin.y + offset.y, true);
-    };
+        g.setColour (juce::Colours::black); // an image is drawn at the opacity of the current colour
+        g.drawImageAt (b.coloured, at (b).x, at (b).y);
+        return;
+    }
 
-    if (enabled && juce::MessageManager::existsAndIsCurrentThread())
-        composite (find (silhouettes, count, area, radius));
-    else
-        composite (blur (silhouettes, count, area, radius));
+    auto b = blur (silhouettes, count, area, radius);
+
+    if (! b.image.isValid())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+    g.setColour (colour);
+    g.drawImageAt (b.image, at (b).x, at (b).y, true);
 }
 
 void GlowCache::draw (juce::Graphics& g, const juce::Path& silhouette, juce::Rectangle<int> area,

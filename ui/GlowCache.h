@@ -45,8 +45,10 @@ public:
 private:
     struct Blur
     {
-        juce::Image image;     // the blurred levels inside `origin`'s box, empty when all are zero
+        juce::Image image;       // the blurred levels inside `origin`'s box, empty when all are zero
         juce::Point<int> origin; // where that box starts within the area
+        juce::Image coloured;    // those levels laid in `colour` on clear pixels, as the next draw blends them
+        juce::Colour colour;
     };
 
     struct Entry
@@ -65,7 +67,7 @@ private:
     bool enabled = true;
 
     static Blur blur (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius);
-    const Blur& find (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius);
+    Blur& find (const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area, int radius);
     void drawShapes (juce::Graphics&, const juce::Path* silhouettes, size_t count, juce::Rectangle<int> area,
                      int radius, juce::Colour, juce::Point<int> offset);
     void evictDownTo (size_t entryLimit, size_t byteLimit);
