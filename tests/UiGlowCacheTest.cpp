@@ -170,7 +170,7 @@ TEST (UiGlowCache, ColourChangesReuseTheBlurAndShapeChangesDoNot)
     EXPECT_EQ (cache.size(), 3u);
 }
 
-TEST (UiGlowCache, StaysWithinItsLimitsDroppingTheLeastRecentlyDrawn)
+TEST (UiGlowCache, StaysWithinItsLimitsDroppingOneOffsFirst)
 {
     auto image = ground (200, 60);
     juce::Graphics g (image);
@@ -190,6 +190,25 @@ TEST (UiGlowCache, StaysWithinItsLimitsDroppingTheLeastRecentlyDrawn)
     byCount.draw (g, shape (2), area, 20, juce::Colours::white);
     EXPECT_EQ (byCount.size(), 3u);
     EXPECT_EQ (byCount.bytes(), bytesBefore); // both were still kept: nothing was blurred or dropped
+
+    // A shape that moves every frame takes the place of its own last frame, not of a glow drawn again.
+    ui::GlowCache withThumb (4, 1u << 20);
+    for (int i = 0; i < 3; ++i)
+        for (int frame = 0; frame < 2; ++frame)
+            withThumb.draw (g, shape (i), area, 20, juce::Colours::white); // three steady glows, each drawn twice
+
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        juce::Path thumb;
+        thumb.addRectangle (100.0f + 0.3f * (float) frame, 10.0f, 3.0f, 40.0f);
+        withThumb.draw (g, thumb, area, 8, juce::Colours::orange);
+    }
+
+    auto steadyBytes = withThumb.bytes();
+    for (int i = 0; i < 3; ++i)
+        withThumb.draw (g, shape (i), area, 20, juce::Colours::white);
+    EXPECT_EQ (withThumb.size(), 4u);
+    EXPECT_EQ (withThumb.bytes(), steadyBytes); // all three were still kept
 
     // A byte limit smaller than two blurs keeps one (the shapes' blurs are all of one size).
     ui::GlowCache probe (1, 1u << 20);

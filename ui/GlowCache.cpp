@@ -141,6 +141,7 @@ GlowCache::Blur& GlowCache::find (const juce::Path* silhouettes, size_t count, j
             && std::equal (e.silhouettes.begin(), e.silhouettes.end(), silhouettes))
         {
             e.lastUse = useCount;
+            e.reused = true;
             return e.blurred;
         }
     }
@@ -152,7 +153,7 @@ GlowCache::Blur& GlowCache::find (const juce::Path* silhouettes, size_t count, j
     // until the next miss, so the reference stays valid for this draw.
     evictDownTo (maxEntries - 1, size < maxBytes ? maxBytes - size : 0);
 
-    entries.push_back ({ std::vector<juce::Path> (silhouettes, silhouettes + count), area, radius, std::move (made), useCount });
+    entries.push_back ({ std::vector<juce::Path> (silhouettes, silhouettes + count), area, radius, std::move (made), useCount, false });
     heldBytes += size;
     return entries.back().blurred;
 }
@@ -161,8 +162,10 @@ void GlowCache::evictDownTo (size_t entryLimit, size_t byteLimit)
 {
     while (! entries.empty() && (entries.size() > entryLimit || heldBytes > byteLimit))
     {
-        auto oldest = std::min_element (entries.begin(), entries.end(),
-                                        [] (const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+        auto oldest = std::min_element (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+        {
+            return a.reused != b.reused ? ! a.reused : a.lastUse < b.lastUse;
+        });
         heldBytes -= 5 * bytesOf (oldest->blurred.image);
         entries.erase (oldest);
     }

@@ -13,7 +13,9 @@ namespace ui
 // earlier paint is composited from the kept image instead of being blurred
 // again, with the pixels of a fresh blur. Message thread only: from any other
 // thread, or when caching is off, every glow is blurred afresh. Bounded by
-// entry count and bytes; the least recently drawn entry goes first.
+// entry count and bytes. Entries drawn only once go first, least recently
+// drawn first, so a shape that changes every frame (a thumb on the move)
+// does not push out the glows that stay.
 class GlowCache final
 {
 public:
@@ -58,6 +60,7 @@ private:
         int radius = 0;
         Blur blurred;
         juce::uint64 lastUse = 0;
+        bool reused = false;
     };
 
     const size_t maxEntries, maxBytes;
