@@ -17,13 +17,74 @@ constexpr float delayReturn = 0.3f;
 constexpr float voiceLevel = 0.16f;
 constexpr float pianoLevel = 1.35f;
 
-inline float sine (double x) noexcept { return (float) std::sin (x); }
+// Samples between two restarts of the rotors from the voice's own phases.
+constexpr int rotorResyncInterval = 256;
 
-inline float saw (double p, int partials) noexcept
+// The sine and cosine of an angle that grows by a fixed step every sample, advanced by one complex
+// rotation instead of a sine call. Restarted from the voice's phases at the start of every run,
+// every rotorResyncInterval samples and after a phase wrap, so it follows the accumulated phase
+// (rounding included) and its length never drifts from 1.
+struct Rotor
 {
-    float sum = 0.0f;
-    for (int k = 1; k <= partials; ++k)
-        sum += sine ((double) k * p) / (float) k;
+    double s = 0.0, c = 1.0;
+    double stepS = 0.0, stepC = 1.0;
+
+    void setStep (double step) noexcept
+    {
+        stepS = std::sin (step);
+        stepC = std::cos (step);
+    }
+
+    void moveTo (double angle) noexcept
+    {
+        s = std::sin (angle);
+        c = std::cos (angle);
+    }
+
+    void advance() noexcept
+    {
+        const double nextS = s * stepC + c * stepS;
+        c = c * stepC - s * stepS;
+        s = nextS;
+    }
+
+    // The step and then a small extra angle e (|e| < 0.01), whose sine and cosine a short series
+    // gives to double precision.
+    void advance (double e) noexcept
+    {
+        const double e2 = e * e;
+        const double eS = e * (1.0 - e2 / 6.0 * (1.0 - e2 / 20.0));
+        const double eC = 1.0 - e2 / 2.0 * (1.0 - e2 / 12.0);
+        const double totalS = stepS * eC + stepC * eS;
+        const double totalC = stepC * eC - stepS * eS;
+        const double nextS = s * totalC + c * totalS;
+        c = c * totalC - s * totalS;
+        s = nextS;
+    }
+};
+
+// sin(k x) for k = 1..count into out[k], from sin x and cos x: sin((k+1)x) = 2 cos x sin(kx) - sin((k-1)x).
+inline void harmonics (const Rotor& r, int count, double* out) noexcept
+{
+    const double twoC = 2.0 * r.c;
+    out[0] = 0.0;
+    out[1] = r.s;
+    for (int k = 2; k <= count; ++k)
+        out[k] = twoC * out[k - 1] - out[k - 2];
+}
+
+inline float saw (const Rotor& r, int partials) noexcept
+{
+    const double twoC = 2.0 * r.c;
+    double below = 0.0, sk = r.s;
+    float sum = (float) sk;
+    for (int k = 2; k <= partials; ++k)
+    {
+        const double above = twoC * sk - below;
+        below = sk;
+        sk = above;
+        sum += (float) sk / (float) k;
+    }
     return sum;
 }
 
@@ -34,56 +95,145 @@ inline float flushTiny (float x) noexcept
     return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f;
 }
 
-// One flavour's oscillator for one sample, from the phases before they advance. Steps the mod
-// envelope (and the LFO or the string) for the flavours that use them.
-template <int flavour>
-inline float oscillator (SoundEngine::Voice& v, int partials, double sampleRate) noexcept
+constexpr int rotorCount (int flavour) noexcept
 {
-    const double p1 = v.phase1;
+    switch (flavour)
+    {
+        case 1: case 2: case 3: return 1;
+        case 6: return 2;
+        case 0: case 5: case 7: return 3;
+        case 9: return 4;
+        default: return 0;
+    }
+}
+
+// Each rotor's angle from the voice's phases, and its step per sample (the Organ's rotor 0 takes
+// its vibrato as an extra angle each sample).
+template <int flavour>
+struct RotorSet
+{
+    static constexpr int count = rotorCount (flavour);
+    std::array<Rotor, (size_t) std::max (count, 1)> r;
+
+    void angles (const SoundEngine::Voice& v, double w, double sampleRate, double* angle, double* step) const noexcept
+    {
+        const double p1 = v.phase1;
+        if constexpr (flavour == 0) // p1 / 2 and its harmonics, the two detuned oscillators
+        {
+            angle[0] = p1 / 2.0, step[0] = w / 2.0;
+            angle[1] = v.phase2, step[1] = 1.0055 * w;
+            angle[2] = v.phase3, step[2] = 0.9965 * w;
+        }
+        else if constexpr (flavour == 1 || flavour == 2 || flavour == 3)
+        {
+            angle[0] = p1, step[0] = w;
+        }
+        else if constexpr (flavour == 5)
+        {
+            angle[0] = p1, step[0] = w;
+            angle[1] = 3.58 * p1, step[1] = 3.58 * w;
+            angle[2] = v.lfoPhase, step[2] = twoPi * 4.6 / sampleRate;
+        }
+        else if constexpr (flavour == 6)
+        {
+            angle[0] = p1 / 2.0, step[0] = w / 2.0;
+            angle[1] = v.lfoPhase, step[1] = twoPi * 6.0 / sampleRate;
+        }
+        else if constexpr (flavour == 7)
+        {
+            angle[0] = p1, step[0] = w;
+            angle[1] = v.phase2, step[1] = 1.0055 * w;
+            angle[2] = v.phase3, step[2] = 0.9965 * w;
+        }
+        else if constexpr (flavour == 9)
+        {
+            angle[0] = p1, step[0] = w;
+            angle[1] = 2.74 * p1, step[1] = 2.74 * w;
+            angle[2] = 5.43 * p1, step[2] = 5.43 * w;
+            angle[3] = 8.9 * p1, step[3] = 8.9 * w;
+        }
+    }
+
+    void start (const SoundEngine::Voice& v, double w, double sampleRate) noexcept
+    {
+        double angle[4] {}, step[4] {};
+        angles (v, w, sampleRate, angle, step);
+        for (int i = 0; i < count; ++i)
+        {
+            r[(size_t) i].setStep (step[i]);
+            r[(size_t) i].moveTo (angle[i]);
+        }
+    }
+
+    void resync (const SoundEngine::Voice& v, double w, double sampleRate) noexcept
+    {
+        double angle[4] {}, step[4] {};
+        angles (v, w, sampleRate, angle, step);
+        for (int i = 0; i < count; ++i)
+            r[(size_t) i].moveTo (angle[i]);
+    }
+
+    void advance() noexcept
+    {
+        for (int i = (flavour == 6 ? 1 : 0); i < count; ++i)
+            r[(size_t) i].advance();
+    }
+};
+
+// One flavour's oscillator for one sample, from the rotors at the phases before they advance.
+// Steps the mod envelope (and the string) for the flavours that use them.
+template <int flavour>
+inline float oscillator (SoundEngine::Voice& v, const RotorSet<flavour>& rotors, int partials) noexcept
+{
+    const auto& r = rotors.r;
 
     if constexpr (flavour == 0) // Warm Pad
     {
+        double h[7];
+        harmonics (r[0], 6, h); // h[k] = sin (k p1 / 2)
         const float m = v.mod.getNextSample();
-        return (0.44f * (sine (p1) + sine (v.phase2)) + 0.16f * sine (v.phase3) + 0.28f * sine (p1 / 2.0)
-                + (0.14f * v.velocity * m + 0.22f) * sine (2.0 * p1) + 0.08f * sine (3.0 * p1))
+        return (0.44f * ((float) h[2] + (float) r[1].s) + 0.16f * (float) r[2].s + 0.28f * (float) h[1]
+                + (0.14f * v.velocity * m + 0.22f) * (float) h[4] + 0.08f * (float) h[6])
                / 1.55f;
     }
     else if constexpr (flavour == 1) // Soft Saw
     {
-        return saw (p1, partials) * 0.62f * 0.75f;
+        return saw (r[0], partials) * 0.62f * 0.75f;
     }
     else if constexpr (flavour == 2) // Pure Sine
     {
-        return 0.9f * sine (p1);
+        return 0.9f * (float) r[0].s;
     }
     else if constexpr (flavour == 3) // Triangle: odd harmonics with alternating signs
     {
-        float t = sine (p1) - sine (3.0 * p1) / 9.0f;
+        double h[8];
+        harmonics (r[0], partials >= 7 ? 7 : 5, h);
+        float t = (float) h[1] - (float) h[3] / 9.0f;
         if (partials >= 5)
-            t += sine (5.0 * p1) / 25.0f;
+            t += (float) h[5] / 25.0f;
         if (partials >= 7)
-            t -= sine (7.0 * p1) / 49.0f;
+            t -= (float) h[7] / 49.0f;
         return 0.85f * t;
     }
     else if constexpr (flavour == 5) // E-Piano: tremolo over an FM-like inharmonic partial
     {
         const float m = v.mod.getNextSample();
         const float vel = v.velocity;
-        const float o = (1.0f + 0.12f * sine (v.lfoPhase))
-                        * (m * (0.55f * vel * vel + 0.15f) * sine (3.58 * p1) + 0.8f * sine (p1)
-                           + 0.12f * sine (2.0 * p1));
-        v.lfoPhase += twoPi * 4.6 / sampleRate;
+        const float o = (1.0f + 0.12f * (float) r[2].s)
+                        * (m * (0.55f * vel * vel + 0.15f) * (float) r[1].s + 0.8f * (float) r[0].s
+                           + 0.12f * (float) (2.0 * r[0].s * r[0].c));
         return o;
     }
     else if constexpr (flavour == 6) // Organ (its vibrato is applied to phase1's increment)
     {
-        return 0.55f * (0.3f * sine (p1 / 2.0) + 0.55f * sine (p1) + 0.28f * sine (2.0 * p1)
-                        + 0.18f * sine (3.0 * p1) + 0.14f * sine (4.0 * p1));
+        double h[9];
+        harmonics (r[0], 8, h); // h[k] = sin (k p1 / 2)
+        return 0.55f * (0.3f * (float) h[1] + 0.55f * (float) h[2] + 0.28f * (float) h[4] + 0.18f * (float) h[6]
+                        + 0.14f * (float) h[8]);
     }
     else if constexpr (flavour == 7) // Strings: three detuned saws
     {
-        return (0.62f * saw (p1, partials) + 0.62f * saw (v.phase2, partials) + 0.62f * saw (v.phase3, partials))
-               * 0.42f;
+        return (0.62f * saw (r[0], partials) + 0.62f * saw (r[1], partials) + 0.62f * saw (r[2], partials)) * 0.42f;
     }
     else if constexpr (flavour == 8) // Pluck: Karplus-Strong
     {
@@ -99,8 +249,8 @@ inline float oscillator (SoundEngine::Voice& v, int partials, double sampleRate)
     {
         static_assert (flavour == 9, "the piano has no oscillator");
         const float m = v.mod.getNextSample();
-        return 0.8f * (sine (p1) + m * (0.5f * sine (2.74 * p1) + 0.24f * sine (5.43 * p1))
-                       + 0.1f * m * m * sine (8.9 * p1));
+        return 0.8f * ((float) r[0].s + m * (0.5f * (float) r[1].s + 0.24f * (float) r[2].s)
+                       + 0.1f * m * m * (float) r[3].s);
     }
 }
 
@@ -113,28 +263,46 @@ void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, 
     const int partials = partialCount (v.freq, sampleRate);
     const float level = gain * voiceLevel * v.velGain;
 
+    RotorSet<flavour> rotors;
+    rotors.start (v, w, sampleRate);
+    int untilResync = rotorResyncInterval;
+
     for (int i = start; i < end; ++i)
     {
+        if (--untilResync < 0)
+        {
+            rotors.resync (v, w, sampleRate);
+            untilResync = rotorResyncInterval - 1;
+        }
+
         const float a = v.amp.getNextSample();
         double step1 = w;
 
         if constexpr (flavour == 6)
         {
-            step1 = w * (1.0 + 0.0035 * std::sin (v.lfoPhase));
+            step1 = w * (1.0 + 0.0035 * rotors.r[1].s);
             v.lfoPhase += twoPi * 6.0 / sampleRate;
         }
 
-        const float o = oscillator<flavour> (v, partials, sampleRate);
+        const float o = oscillator<flavour> (v, rotors, partials);
+
+        if constexpr (flavour == 5)
+            v.lfoPhase += twoPi * 4.6 / sampleRate;
 
         v.phase1 += step1;
         v.phase2 += 1.0055 * w;
         v.phase3 += 0.9965 * w;
+
+        if constexpr (flavour == 6)
+            rotors.r[0].advance (0.5 * (step1 - w));
+        rotors.advance();
 
         if (v.phase1 > phaseWrapLimit)
         {
             v.phase1 = std::fmod (v.phase1, twoPi);
             v.phase2 = std::fmod (v.phase2, twoPi);
             v.phase3 = std::fmod (v.phase3, twoPi);
+            untilResync = 0; // the multiples of phase1 that are not whole jump with it
         }
 
         const float out = o * a * level;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 using namespace enginetest;
@@ -54,6 +55,11 @@ std::vector<TimedEvent> script (double sampleRate, int64_t length)
     std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b)
                       { return a.position < b.position; });
     return events;
+}
+
+std::string caseName (const ::testing::TestParamInfo<std::tuple<int, double>>& c)
+{
+    return "flavour" + std::to_string (std::get<0> (c.param)) + "_" + std::to_string ((int) std::get<1> (c.param));
 }
 
 int maxPartials (double sampleRate) { return vesk::partialCount (20.0, sampleRate); }
@@ -122,14 +128,12 @@ TEST_P (SoundEngineOracle, EverySampleMatchesThePlainSineForm)
 
     EXPECT_LE (worst, 1.0e-5) << "at sample " << worstAt;
     EXPECT_GT (loudest, 0.05f) << "the run was audible";
-    RecordProperty ("worst_difference", std::to_string (worst));
+    std::ostringstream text;
+    text << std::scientific << worst;
+    RecordProperty ("worst_difference", text.str());
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryFlavourAndRate, SoundEngineOracle,
                           ::testing::Combine (::testing::Range (0, vesk::numFlavours),
                                               ::testing::Values (44100.0, 48000.0, 96000.0)),
-                          [] (const auto& info)
-                          {
-                              return "flavour" + std::to_string (std::get<0> (info.param)) + "_"
-                                     + std::to_string ((int) std::get<1> (info.param));
-                          });
+                          caseName);
