@@ -73,6 +73,9 @@ inline void harmonics (const Rotor& r, int count, double* out) noexcept
         out[k] = twoC * out[k - 1] - out[k - 2];
 }
 
+// 1 / k in single precision: a product with it is within an ulp of the quotient, at a fraction of the cost.
+constexpr float inverseOf[10] { 0.0f, 1.0f, 1.0f / 2.0f, 1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f, 1.0f / 9.0f };
+
 inline float saw (const Rotor& r, int partials) noexcept
 {
     const double twoC = 2.0 * r.c;
@@ -83,7 +86,7 @@ inline float saw (const Rotor& r, int partials) noexcept
         const double above = twoC * sk - below;
         below = sk;
         sk = above;
-        sum += (float) sk / (float) k;
+        sum += (float) sk * inverseOf[k];
     }
     return sum;
 }
@@ -269,7 +272,7 @@ void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, 
 
     for (int i = start; i < end; ++i)
     {
-        if (--untilResync < 0)
+        if (RotorSet<flavour>::count > 0 && --untilResync < 0)
         {
             rotors.resync (v, w, sampleRate);
             untilResync = rotorResyncInterval - 1;
