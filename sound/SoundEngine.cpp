@@ -63,32 +63,58 @@ struct Rotor
     }
 };
 
-// sin(k x) for k = 1..count into out[k], from sin x and cos x: sin((k+1)x) = 2 cos x sin(kx) - sin((k-1)x).
-inline void harmonics (const Rotor& r, int count, double* out) noexcept
-{
-    const double twoC = 2.0 * r.c;
-    out[0] = 0.0;
-    out[1] = r.s;
-    for (int k = 2; k <= count; ++k)
-        out[k] = twoC * out[k - 1] - out[k - 2];
-}
-
 // 1 / k in single precision: a product with it is within an ulp of the quotient, at a fraction of the cost.
 constexpr float inverseOf[10] { 0.0f, 1.0f, 1.0f / 2.0f, 1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f, 1.0f / 9.0f };
 
-inline float saw (const Rotor& r, int partials) noexcept
+// A voice's run is rendered in chunks: one pass steps the envelopes and phasors sample by sample
+// into these arrays, then the oscillator formulas run over whole arrays, where the compiler can
+// vectorise them, as no sample of a chunk depends on another there.
+constexpr int chunkLength = 64;
+
+struct Chunk
 {
-    const double twoC = 2.0 * r.c;
-    double below = 0.0, sk = r.s;
-    float sum = (float) sk;
-    for (int k = 2; k <= partials; ++k)
+    alignas (16) double s[4][chunkLength]; // sine and cosine of each phasor
+    alignas (16) double c[4][chunkLength];
+    alignas (16) float amp[chunkLength];
+    alignas (16) float mod[chunkLength];
+    alignas (16) float out[chunkLength];
+};
+
+// sum over k = 1..partials of sin(k x) / k, for each sample of a chunk, from sin x and cos x by
+// sin((k+1)x) = 2 cos x sin(kx) - sin((k-1)x); added in the order of k, in single precision. The
+// count is fixed at compile time so that each sample's recurrence stays in registers.
+template <int partials>
+void sawChunk (const double* sine, const double* cosine, int length, float* sum) noexcept
+{
+    for (int j = 0; j < length; ++j)
     {
-        const double above = twoC * sk - below;
-        below = sk;
-        sk = above;
-        sum += (float) sk * inverseOf[k];
+        const double twoC = 2.0 * cosine[j];
+        double below = 0.0, current = sine[j];
+        float total = (float) current;
+
+        for (int k = 2; k <= partials; ++k)
+        {
+            const double above = twoC * current - below;
+            below = current;
+            current = above;
+            total += (float) above * inverseOf[k];
+        }
+        sum[j] = total;
     }
-    return sum;
+}
+
+inline void sawChunk (const double* sine, const double* cosine, int length, int partials, float* sum) noexcept
+{
+    switch (partials)
+    {
+        case 3: sawChunk<3> (sine, cosine, length, sum); break;
+        case 4: sawChunk<4> (sine, cosine, length, sum); break;
+        case 5: sawChunk<5> (sine, cosine, length, sum); break;
+        case 6: sawChunk<6> (sine, cosine, length, sum); break;
+        case 7: sawChunk<7> (sine, cosine, length, sum); break;
+        case 8: sawChunk<8> (sine, cosine, length, sum); break;
+        default: sawChunk<9> (sine, cosine, length, sum); break;
+    }
 }
 
 // The delay lines decay geometrically once their input stops; below this they are silence, and
@@ -183,114 +209,42 @@ struct RotorSet
     }
 };
 
-// One flavour's oscillator for one sample, from the rotors at the phases before they advance.
-// Steps the mod envelope (and the string) for the flavours that use them.
+constexpr bool usesMod (int flavour) noexcept { return flavour == 0 || flavour == 5 || flavour == 9; }
+
+// Steps the envelopes, the LFO and the phases over one chunk exactly as they advance sample by
+// sample, and records each phasor's sine and cosine at every sample before the phases move.
 template <int flavour>
-inline float oscillator (SoundEngine::Voice& v, const RotorSet<flavour>& rotors, int partials) noexcept
+void stepChunk (SoundEngine::Voice& v, RotorSet<flavour>& rotors, int& untilResync, Chunk& ch, int length,
+                double w, double sampleRate) noexcept
 {
-    const auto& r = rotors.r;
-
-    if constexpr (flavour == 0) // Warm Pad
+    for (int j = 0; j < length; ++j)
     {
-        double h[7];
-        harmonics (r[0], 6, h); // h[k] = sin (k p1 / 2)
-        const float m = v.mod.getNextSample();
-        return (0.44f * ((float) h[2] + (float) r[1].s) + 0.16f * (float) r[2].s + 0.28f * (float) h[1]
-                + (0.14f * v.velocity * m + 0.22f) * (float) h[4] + 0.08f * (float) h[6])
-               / 1.55f;
-    }
-    else if constexpr (flavour == 1) // Soft Saw
-    {
-        return saw (r[0], partials) * 0.62f * 0.75f;
-    }
-    else if constexpr (flavour == 2) // Pure Sine
-    {
-        return 0.9f * (float) r[0].s;
-    }
-    else if constexpr (flavour == 3) // Triangle: odd harmonics with alternating signs
-    {
-        double h[8];
-        harmonics (r[0], partials >= 7 ? 7 : 5, h);
-        float t = (float) h[1] - (float) h[3] / 9.0f;
-        if (partials >= 5)
-            t += (float) h[5] / 25.0f;
-        if (partials >= 7)
-            t -= (float) h[7] / 49.0f;
-        return 0.85f * t;
-    }
-    else if constexpr (flavour == 5) // E-Piano: tremolo over an FM-like inharmonic partial
-    {
-        const float m = v.mod.getNextSample();
-        const float vel = v.velocity;
-        const float o = (1.0f + 0.12f * (float) r[2].s)
-                        * (m * (0.55f * vel * vel + 0.15f) * (float) r[1].s + 0.8f * (float) r[0].s
-                           + 0.12f * (float) (2.0 * r[0].s * r[0].c));
-        return o;
-    }
-    else if constexpr (flavour == 6) // Organ (its vibrato is applied to phase1's increment)
-    {
-        double h[9];
-        harmonics (r[0], 8, h); // h[k] = sin (k p1 / 2)
-        return 0.55f * (0.3f * (float) h[1] + 0.55f * (float) h[2] + 0.28f * (float) h[4] + 0.18f * (float) h[6]
-                        + 0.14f * (float) h[8]);
-    }
-    else if constexpr (flavour == 7) // Strings: three detuned saws
-    {
-        return (0.62f * saw (r[0], partials) + 0.62f * saw (r[1], partials) + 0.62f * saw (r[2], partials)) * 0.42f;
-    }
-    else if constexpr (flavour == 8) // Pluck: Karplus-Strong
-    {
-        auto* line = v.pluckLine.data();
-        const float out = line[v.pluckPos];
-        const int next = (v.pluckPos + 1) % std::max (v.pluckLen, 1);
-        const float g = v.note >= 0 ? v.pluckFeedback : v.pluckFeedback * 0.9985f;
-        line[v.pluckPos] = (out + line[next]) * 0.5f * g;
-        v.pluckPos = next;
-        return 0.95f * out;
-    }
-    else // Bells
-    {
-        static_assert (flavour == 9, "the piano has no oscillator");
-        const float m = v.mod.getNextSample();
-        return 0.8f * ((float) r[0].s + m * (0.5f * (float) r[1].s + 0.24f * (float) r[2].s)
-                       + 0.1f * m * m * (float) r[3].s);
-    }
-}
-
-template <int flavour>
-void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, int end, double sampleRate,
-                     float gain) noexcept
-{
-    const float sendLevel = flavourSounds()[(size_t) flavour].send;
-    const double w = twoPi * v.freq / sampleRate;
-    const int partials = partialCount (v.freq, sampleRate);
-    const float level = gain * voiceLevel * v.velGain;
-
-    RotorSet<flavour> rotors;
-    rotors.start (v, w, sampleRate);
-    int untilResync = rotorResyncInterval;
-
-    for (int i = start; i < end; ++i)
-    {
-        if (RotorSet<flavour>::count > 0 && --untilResync < 0)
+        if (--untilResync < 0)
         {
             rotors.resync (v, w, sampleRate);
             untilResync = rotorResyncInterval - 1;
         }
 
-        const float a = v.amp.getNextSample();
-        double step1 = w;
+        ch.amp[j] = v.amp.getNextSample();
+        if constexpr (usesMod (flavour))
+            ch.mod[j] = v.mod.getNextSample();
 
-        if constexpr (flavour == 6)
+        for (int r = 0; r < RotorSet<flavour>::count; ++r)
+        {
+            ch.s[r][j] = rotors.r[(size_t) r].s;
+            ch.c[r][j] = rotors.r[(size_t) r].c;
+        }
+
+        double step1 = w;
+        if constexpr (flavour == 6) // the vibrato bends this sample's increment of phase1
         {
             step1 = w * (1.0 + 0.0035 * rotors.r[1].s);
             v.lfoPhase += twoPi * 6.0 / sampleRate;
         }
-
-        const float o = oscillator<flavour> (v, rotors, partials);
-
-        if constexpr (flavour == 5)
+        else if constexpr (flavour == 5)
+        {
             v.lfoPhase += twoPi * 4.6 / sampleRate;
+        }
 
         v.phase1 += step1;
         v.phase2 += 1.0055 * w;
@@ -307,10 +261,162 @@ void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, 
             v.phase3 = std::fmod (v.phase3, twoPi);
             untilResync = 0; // the multiples of phase1 that are not whole jump with it
         }
+    }
+}
 
-        const float out = o * a * level;
-        dry[i] += out;
-        send[i] += out * sendLevel;
+// One flavour's oscillator over a chunk, into ch.out.
+template <int flavour>
+void oscillatorChunk (const SoundEngine::Voice& v, Chunk& ch, int length, int partials) noexcept
+{
+    const auto& S = ch.s;
+    const auto& C = ch.c;
+    auto* o = ch.out;
+
+    if constexpr (flavour == 0) // Warm Pad: phasor 0 is p1 / 2, whose harmonics give p1, 2 p1 and 3 p1
+    {
+        const float vel = v.velocity;
+        for (int j = 0; j < length; ++j)
+        {
+            const double t = 2.0 * C[0][j];
+            const double h1 = S[0][j], h2 = t * h1, h3 = t * h2 - h1, h4 = t * h3 - h2, h5 = t * h4 - h3,
+                         h6 = t * h5 - h4;
+            o[j] = (0.44f * ((float) h2 + (float) S[1][j]) + 0.16f * (float) S[2][j] + 0.28f * (float) h1
+                    + (0.14f * vel * ch.mod[j] + 0.22f) * (float) h4 + 0.08f * (float) h6)
+                   / 1.55f;
+        }
+    }
+    else if constexpr (flavour == 1) // Soft Saw
+    {
+        sawChunk (S[0], C[0], length, partials, o);
+        for (int j = 0; j < length; ++j)
+            o[j] = o[j] * 0.62f * 0.75f;
+    }
+    else if constexpr (flavour == 2) // Pure Sine
+    {
+        for (int j = 0; j < length; ++j)
+            o[j] = 0.9f * (float) S[0][j];
+    }
+    else if constexpr (flavour == 3) // Triangle: odd harmonics with alternating signs
+    {
+        for (int j = 0; j < length; ++j)
+        {
+            const double t = 2.0 * C[0][j];
+            const double h1 = S[0][j], h2 = t * h1, h3 = t * h2 - h1, h4 = t * h3 - h2, h5 = t * h4 - h3,
+                         h6 = t * h5 - h4, h7 = t * h6 - h5;
+            float x = (float) h1 - (float) h3 / 9.0f;
+            if (partials >= 5)
+                x += (float) h5 / 25.0f;
+            if (partials >= 7)
+                x -= (float) h7 / 49.0f;
+            o[j] = 0.85f * x;
+        }
+    }
+    else if constexpr (flavour == 5) // E-Piano: tremolo over an FM-like inharmonic partial
+    {
+        const float vel = v.velocity;
+        const float fm = 0.55f * vel * vel + 0.15f;
+        for (int j = 0; j < length; ++j)
+        {
+            const double twoP1 = 2.0 * S[0][j] * C[0][j];
+            o[j] = (1.0f + 0.12f * (float) S[2][j])
+                   * (ch.mod[j] * fm * (float) S[1][j] + 0.8f * (float) S[0][j] + 0.12f * (float) twoP1);
+        }
+    }
+    else if constexpr (flavour == 6) // Organ: phasor 0 is p1 / 2
+    {
+        for (int j = 0; j < length; ++j)
+        {
+            const double t = 2.0 * C[0][j];
+            const double h1 = S[0][j], h2 = t * h1, h3 = t * h2 - h1, h4 = t * h3 - h2, h5 = t * h4 - h3,
+                         h6 = t * h5 - h4, h7 = t * h6 - h5, h8 = t * h7 - h6;
+            o[j] = 0.55f * (0.3f * (float) h1 + 0.55f * (float) h2 + 0.28f * (float) h4 + 0.18f * (float) h6
+                            + 0.14f * (float) h8);
+        }
+    }
+    else if constexpr (flavour == 7) // Strings: three detuned saws
+    {
+        alignas (16) float saw2[chunkLength], saw3[chunkLength];
+        sawChunk (S[0], C[0], length, partials, o);
+        sawChunk (S[1], C[1], length, partials, saw2);
+        sawChunk (S[2], C[2], length, partials, saw3);
+        for (int j = 0; j < length; ++j)
+            o[j] = (0.62f * o[j] + 0.62f * saw2[j] + 0.62f * saw3[j]) * 0.42f;
+    }
+    else // Bells
+    {
+        static_assert (flavour == 9, "the piano and the pluck have no phasors");
+        for (int j = 0; j < length; ++j)
+        {
+            const float m = ch.mod[j];
+            o[j] = 0.8f * ((float) S[0][j] + m * (0.5f * (float) S[1][j] + 0.24f * (float) S[2][j])
+                           + 0.1f * m * m * (float) S[3][j]);
+        }
+    }
+}
+
+template <int flavour>
+void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, int end, double sampleRate,
+                     float gain) noexcept
+{
+    const float sendLevel = flavourSounds()[(size_t) flavour].send;
+    const double w = twoPi * v.freq / sampleRate;
+    const int partials = partialCount (v.freq, sampleRate);
+    const float level = gain * voiceLevel * v.velGain;
+
+    RotorSet<flavour> rotors;
+    rotors.start (v, w, sampleRate);
+    int untilResync = rotorResyncInterval;
+    Chunk ch;
+
+    for (int i = start; i < end; i += chunkLength)
+    {
+        const int length = std::min (chunkLength, end - i);
+        stepChunk<flavour> (v, rotors, untilResync, ch, length, w, sampleRate);
+        oscillatorChunk<flavour> (v, ch, length, partials);
+
+        float* d = dry + i;
+        float* s = send + i;
+        for (int j = 0; j < length; ++j)
+        {
+            const float out = ch.out[j] * ch.amp[j] * level;
+            d[j] += out;
+            s[j] += out * sendLevel;
+        }
+    }
+}
+
+// Pluck: a Karplus-Strong string, one sample after another.
+void renderPluckRun (SoundEngine::Voice& v, float* dry, float* send, int start, int end, double sampleRate,
+                     float gain) noexcept
+{
+    const double w = twoPi * v.freq / sampleRate;
+    const float sendLevel = flavourSounds()[(size_t) pluckFlavour].send;
+    const float level = gain * voiceLevel * v.velGain;
+    auto* line = v.pluckLine.data();
+
+    for (int i = start; i < end; ++i)
+    {
+        const float a = v.amp.getNextSample();
+        const float out = line[v.pluckPos];
+        const int next = (v.pluckPos + 1) % std::max (v.pluckLen, 1);
+        const float g = v.note >= 0 ? v.pluckFeedback : v.pluckFeedback * 0.9985f;
+        line[v.pluckPos] = (out + line[next]) * 0.5f * g;
+        v.pluckPos = next;
+
+        // The phases advance as for every synthesized flavour, though the string reads none.
+        v.phase1 += w;
+        v.phase2 += 1.0055 * w;
+        v.phase3 += 0.9965 * w;
+        if (v.phase1 > phaseWrapLimit)
+        {
+            v.phase1 = std::fmod (v.phase1, twoPi);
+            v.phase2 = std::fmod (v.phase2, twoPi);
+            v.phase3 = std::fmod (v.phase3, twoPi);
+        }
+
+        const float x = 0.95f * out * a * level;
+        dry[i] += x;
+        send[i] += x * sendLevel;
     }
 }
 
@@ -498,7 +604,7 @@ void SoundEngine::renderUpTo (int end, float gain)
             case 5: renderSynthRun<5> (v, d, s, renderPos, end, sampleRate, gain); break;
             case 6: renderSynthRun<6> (v, d, s, renderPos, end, sampleRate, gain); break;
             case 7: renderSynthRun<7> (v, d, s, renderPos, end, sampleRate, gain); break;
-            case 8: renderSynthRun<8> (v, d, s, renderPos, end, sampleRate, gain); break;
+            case 8: renderPluckRun (v, d, s, renderPos, end, sampleRate, gain); break;
             default: renderSynthRun<9> (v, d, s, renderPos, end, sampleRate, gain); break;
         }
 
