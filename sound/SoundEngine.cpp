@@ -17,14 +17,14 @@ constexpr float delayReturn = 0.3f;
 constexpr float voiceLevel = 0.16f;
 constexpr float pianoLevel = 1.35f;
 
-// Samples between two restarts of the rotors from the voice's own phases.
-constexpr int rotorResyncInterval = 256;
+// Samples between two restarts of the phasors from the voice's own phases.
+constexpr int phasorResyncInterval = 256;
 
 // The sine and cosine of an angle that grows by a fixed step every sample, advanced by one complex
 // rotation instead of a sine call. Restarted from the voice's phases at the start of every run,
-// every rotorResyncInterval samples and after a phase wrap, so it follows the accumulated phase
+// every phasorResyncInterval samples and after a phase wrap, so it follows the accumulated phase
 // (rounding included) and its length never drifts from 1.
-struct Rotor
+struct Phasor
 {
     double s = 0.0, c = 1.0;
     double stepS = 0.0, stepC = 1.0;
@@ -124,7 +124,7 @@ inline float flushTiny (float x) noexcept
     return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f;
 }
 
-constexpr int rotorCount (int flavour) noexcept
+constexpr int phasorCount (int flavour) noexcept
 {
     switch (flavour)
     {
@@ -136,13 +136,13 @@ constexpr int rotorCount (int flavour) noexcept
     }
 }
 
-// Each rotor's angle from the voice's phases, and its step per sample (the Organ's rotor 0 takes
+// Each phasor's angle from the voice's phases, and its step per sample (the Organ's phasor 0 takes
 // its vibrato as an extra angle each sample).
 template <int flavour>
-struct RotorSet
+struct Phasors
 {
-    static constexpr int count = rotorCount (flavour);
-    std::array<Rotor, (size_t) std::max (count, 1)> r;
+    static constexpr int count = phasorCount (flavour);
+    std::array<Phasor, (size_t) std::max (count, 1)> r;
 
     void angles (const SoundEngine::Voice& v, double w, double sampleRate, double* angle, double* step) const noexcept
     {
@@ -214,31 +214,31 @@ constexpr bool usesMod (int flavour) noexcept { return flavour == 0 || flavour =
 // Steps the envelopes, the LFO and the phases over one chunk exactly as they advance sample by
 // sample, and records each phasor's sine and cosine at every sample before the phases move.
 template <int flavour>
-void stepChunk (SoundEngine::Voice& v, RotorSet<flavour>& rotors, int& untilResync, Chunk& ch, int length,
+void stepChunk (SoundEngine::Voice& v, Phasors<flavour>& phasors, int& untilResync, Chunk& ch, int length,
                 double w, double sampleRate) noexcept
 {
     for (int j = 0; j < length; ++j)
     {
         if (--untilResync < 0)
         {
-            rotors.resync (v, w, sampleRate);
-            untilResync = rotorResyncInterval - 1;
+            phasors.resync (v, w, sampleRate);
+            untilResync = phasorResyncInterval - 1;
         }
 
         ch.amp[j] = v.amp.getNextSample();
         if constexpr (usesMod (flavour))
             ch.mod[j] = v.mod.getNextSample();
 
-        for (int r = 0; r < RotorSet<flavour>::count; ++r)
+        for (int r = 0; r < Phasors<flavour>::count; ++r)
         {
-            ch.s[r][j] = rotors.r[(size_t) r].s;
-            ch.c[r][j] = rotors.r[(size_t) r].c;
+            ch.s[r][j] = phasors.r[(size_t) r].s;
+            ch.c[r][j] = phasors.r[(size_t) r].c;
         }
 
         double step1 = w;
         if constexpr (flavour == 6) // the vibrato bends this sample's increment of phase1
         {
-            step1 = w * (1.0 + 0.0035 * rotors.r[1].s);
+            step1 = w * (1.0 + 0.0035 * phasors.r[1].s);
             v.lfoPhase += twoPi * 6.0 / sampleRate;
         }
         else if constexpr (flavour == 5)
@@ -251,8 +251,8 @@ void stepChunk (SoundEngine::Voice& v, RotorSet<flavour>& rotors, int& untilResy
         v.phase3 += 0.9965 * w;
 
         if constexpr (flavour == 6)
-            rotors.r[0].advance (0.5 * (step1 - w));
-        rotors.advance();
+            phasors.r[0].advance (0.5 * (step1 - w));
+        phasors.advance();
 
         if (v.phase1 > phaseWrapLimit)
         {
@@ -363,15 +363,15 @@ void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, 
     const int partials = partialCount (v.freq, sampleRate);
     const float level = gain * voiceLevel * v.velGain;
 
-    RotorSet<flavour> rotors;
-    rotors.start (v, w, sampleRate);
-    int untilResync = rotorResyncInterval;
+    Phasors<flavour> phasors;
+    phasors.start (v, w, sampleRate);
+    int untilResync = phasorResyncInterval;
     Chunk ch;
 
     for (int i = start; i < end; i += chunkLength)
     {
         const int length = std::min (chunkLength, end - i);
-        stepChunk<flavour> (v, rotors, untilResync, ch, length, w, sampleRate);
+        stepChunk<flavour> (v, phasors, untilResync, ch, length, w, sampleRate);
         oscillatorChunk<flavour> (v, ch, length, partials);
 
         float* d = dry + i;
