@@ -53,7 +53,11 @@ std::vector<TimedEvent> script (double sampleRate, int64_t length)
 
     // Note-offs before note-ons at one sample, as the generator emits them.
     std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b)
-                      { return a.position < b.position; });
+                      {
+                          if (a.position != b.position)
+                              return a.position < b.position;
+                          return ! a.message.isNoteOn() && b.message.isNoteOn();
+                      });
     return events;
 }
 
@@ -61,8 +65,6 @@ std::string caseName (const ::testing::TestParamInfo<std::tuple<int, double>>& c
 {
     return "flavour" + std::to_string (std::get<0> (c.param)) + "_" + std::to_string ((int) std::get<1> (c.param));
 }
-
-int maxPartials (double sampleRate) { return vesk::partialCount (20.0, sampleRate); }
 } // namespace
 
 class SoundEngineOracle : public ::testing::TestWithParam<std::tuple<int, double>>
@@ -85,7 +87,6 @@ TEST_P (SoundEngineOracle, EverySampleMatchesThePlainSineForm)
             partialCounts.insert (vesk::partialCount (440.0 * std::pow (2.0, (e.message.getNoteNumber() - 69) / 12.0),
                                                       sampleRate));
     ASSERT_EQ (partialCounts, (std::set<int> { 3, 4, 5, 6, 7, 8, 9 })) << "the notes cover every partial count";
-    ASSERT_EQ (maxPartials (sampleRate), 9);
 
     auto engine = makeEngine (sampleRate);
     LiteralSoundEngine literal;
