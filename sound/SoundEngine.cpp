@@ -211,6 +211,12 @@ struct Phasors
 
 constexpr bool usesMod (int flavour) noexcept { return flavour == 0 || flavour == 5 || flavour == 9; }
 
+// The phasors whose harmonics a flavour builds by angle addition; the others give only their sine.
+constexpr bool needsCosine (int flavour, int phasor) noexcept
+{
+    return flavour == 7 || (phasor == 0 && flavour != 2 && flavour != 9);
+}
+
 // Steps the envelopes, the LFO and the phases over one chunk exactly as they advance sample by
 // sample, and records each phasor's sine and cosine at every sample before the phases move.
 template <int flavour>
@@ -232,7 +238,8 @@ void stepChunk (SoundEngine::Voice& v, Phasors<flavour>& phasors, int& untilResy
         for (int r = 0; r < Phasors<flavour>::count; ++r)
         {
             ch.s[r][j] = phasors.r[(size_t) r].s;
-            ch.c[r][j] = phasors.r[(size_t) r].c;
+            if (needsCosine (flavour, r))
+                ch.c[r][j] = phasors.r[(size_t) r].c;
         }
 
         double step1 = w;
