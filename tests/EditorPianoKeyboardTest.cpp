@@ -292,3 +292,41 @@ TEST_F (EditorPianoKeyboard, ASoundingBlackKeyIsDrawnOverItsOwnBloom)
     EXPECT_GT (uitest::at (image, 15, 30).getGreen(), uitest::at (quiet, 15, 30).getGreen() + 4);
     EXPECT_GT (uitest::at (image, 35, 30).getGreen(), uitest::at (quiet, 35, 30).getGreen() + 4);
 }
+
+TEST_F (EditorPianoKeyboard, KeptGlowsFollowEveryChangeTheyDependOn)
+{
+    // One keyboard painted through a series of states shows each as a keyboard
+    // that never painted before does.
+    auto kept = makeKeyboard();
+
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        { "first paint",          [] {} },
+        { "a key switched on",    [this] { widgettest::setPlain (processor, "aNote0", 1.0f); } },
+        { "another key on",       [this] { widgettest::setPlain (processor, "aNote7", 1.0f); } },
+        { "a key switched off",   [this] { widgettest::setPlain (processor, "aNote0", 0.0f); } },
+        { "a note sounds",        [this] { sound (0, 4, 90); } },
+        { "the next note",        [this] { sound (0, 3, 40); } },
+        { "silence",              [this] { processor.soundingNote = -1; } },
+        { "another root",         [this] { widgettest::setPlain (processor, "aRoot", 5.0f); sound (0, 2, 127); } },
+        { "back to the first",    [this] { widgettest::setPlain (processor, "aRoot", 0.0f); widgettest::setPlain (processor, "aNote0", 1.0f); } },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        auto fresh = makeKeyboard();
+        EXPECT_TRUE (uitest::sameImages (widgettest::snapshot (*kept), widgettest::snapshot (*fresh)));
+    }
+
+    // Resized, and at sizes too small for a blur, where it draws no glow rather than blurring past the image.
+    for (auto size : { juce::Point<int> (300, 120), juce::Point<int> (2, 2), juce::Point<int> (2, 80), juce::Point<int> (150, 1) })
+    {
+        SCOPED_TRACE (size.toString());
+        kept->setSize (size.x, size.y);
+        auto fresh = makeKeyboard();
+        fresh->setSize (size.x, size.y);
+        EXPECT_TRUE (uitest::sameImages (widgettest::snapshot (*kept), widgettest::snapshot (*fresh)));
+    }
+}
