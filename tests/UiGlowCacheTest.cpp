@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 // Largest difference in any channel between two images of one size.
@@ -234,4 +236,29 @@ TEST (UiGlowCache, StaysWithinItsLimitsDroppingOneOffsFirst)
     }
     EXPECT_EQ (off.size(), 0u);
     EXPECT_TRUE (uitest::sameImages (a, b));
+}
+
+TEST (UiGlowCache, OffTheMessageThreadTheSharedOneKeepsNothing)
+{
+    auto box = roundedBox (20.0f, 20.0f, 40.0f, 20.0f, 4.0f);
+    auto area = ui::hw::glowImageArea (box.getBounds(), 6);
+    auto onMessageThread = ground (100, 80), onWorker = ground (100, 80);
+
+    {
+        juce::Graphics g (onMessageThread);
+        ui::GlowCache::shared().draw (g, box, area, 6, juce::Colours::orange);
+    }
+
+    size_t keptThere = 1;
+    std::thread worker ([&]
+    {
+        juce::Graphics g (onWorker);
+        auto& cache = ui::GlowCache::shared();
+        cache.draw (g, box, area, 6, juce::Colours::orange);
+        keptThere = cache.size();
+    });
+    worker.join();
+
+    EXPECT_EQ (keptThere, 0u);
+    EXPECT_TRUE (uitest::sameImages (onMessageThread, onWorker));
 }

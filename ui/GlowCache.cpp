@@ -75,7 +75,18 @@ GlowCache::~GlowCache() = default;
 
 GlowCache& GlowCache::shared()
 {
-    return SharedGlowCache::getInstance()->cache;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return SharedGlowCache::getInstance()->cache;
+
+    // Off the message thread: one that keeps nothing, so it holds no state to share.
+    struct PassThrough
+    {
+        GlowCache cache { 1, 0 };
+        PassThrough() { cache.setEnabled (false); }
+    };
+
+    static PassThrough passThrough;
+    return passThrough.cache;
 }
 
 void GlowCache::clear()

@@ -41,7 +41,8 @@ public:
     // Off: every draw blurs afresh and nothing is kept (for comparing the two).
     void setEnabled (bool shouldCache);
 
-    // The one the stateless drawing kit shares; freed when the GUI shuts down.
+    // The one the stateless drawing kit shares, freed when the GUI shuts down;
+    // off the message thread, one that keeps nothing.
     static GlowCache& shared();
 
 private:
