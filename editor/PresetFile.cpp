@@ -1,0 +1,62 @@
+#include "editor/PresetFile.h"
+
+namespace vesk
+{
+namespace
+{
+const juce::Identifier stateVersionId { "stateVersion" };
+constexpr int presetStateVersion = 2;
+} // namespace
+
+juce::String presetFileText (const juce::ValueTree& state)
+{
+    auto copy = state.createCopy();
+    copy.setProperty (stateVersionId, presetStateVersion, nullptr);
+
+    if (auto xml = copy.createXml())
+        return xml->toString();
+
+    return {};
+}
+
+juce::File presetFileTarget (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.getFileExtension().isNotEmpty())
+        return chosen;
+
+    return chosen.withFileExtension (presetFileExtension);
+}
+
+juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
+{
+    const auto text = presetFileText (apvts.copyState());
+
+    if (text.isEmpty())
+        return juce::Result::fail ("The settings could not be turned into a preset.");
+
+    if (file.isDirectory())
+        return juce::Result::fail ("A folder of that name is in the way.");
+
+    // As File::replaceWithText, but a short write must not be moved over the old file.
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (out.failedToOpen())
+            return juce::Result::fail ("The folder cannot be written to.");
+
+        const bool written = out.writeText (text, false, false, "\r\n");
+        out.flush();
+
+        if (! written || out.getStatus().failed())
+            return juce::Result::fail ("The file could not be written completely (is the disk full?).");
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The file could not be replaced.");
+
+    return juce::Result::ok();
+}
+
+} // namespace vesk
