@@ -1,6 +1,9 @@
 #include "generator/StateBlock.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace vesk
 {
@@ -160,7 +163,122 @@ void boundExponents (juce::XmlElement& root)
         if (child->hasAttribute ("value"))
             child->setAttribute ("value", withBoundedExponents (child->getStringAttribute ("value")));
 }
+
+// A stored number as the framework reads it, or nothing when the text holds no digit (the
+// framework reads "" and "abc" as 0) or the number is not finite ("nan", "inf", 1e999).
+std::optional<double> finiteNumber (const juce::var& stored)
+{
+    if (stored.isVoid() || stored.isUndefined())
+        return {};
+
+    if (stored.isString())
+    {
+        const auto text = stored.toString();
+
+        if (! text.containsAnyOf ("0123456789"))
+            return {};
+
+        // Bounded as the block reader bounds them, for trees that did not come through it.
+        const auto value = withBoundedExponents (text).getDoubleValue();
+        return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    }
+
+    if (! (stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool()))
+        return {};
+
+    const auto value = (double) stored;
+    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+}
+
+const juce::Identifier paramIdProperty { "id" };
+const juce::Identifier paramValueProperty { "value" };
 } // namespace
+
+std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes)
+{
+    if (utf8 == nullptr || numBytes <= 0)
+        return {};
+
+    // Malformed UTF-8 makes the parser step past the end of the text: such text does not decode.
+    if (! juce::CharPointer_UTF8::isValidString (utf8, numBytes) || ! isPlainXml (utf8, numBytes))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, numBytes));
+
+    if (xml != nullptr)
+        boundExponents (*xml);
+
+    return xml;
+}
+
+bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml)
+{
+    if (! xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (xml);
+
+    if (! tree.isValid())
+        return false;
+
+    // A value that is no finite number is replaced by the parameter's own, so it neither
+    // reaches the parameter nor stays in the live tree for the next save.
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (paramValueProperty))
+            continue;
+
+        const auto* raw = apvts.getRawParameterValue (child.getProperty (paramIdProperty).toString());
+
+        if (raw == nullptr)
+            continue;
+
+        if (const auto value = finiteNumber (child.getProperty (paramValueProperty)))
+            child.setProperty (paramValueProperty, *value, nullptr);
+        else
+            child.setProperty (paramValueProperty, raw->load(), nullptr);
+    }
+
+    apvts.replaceState (tree);
+
+    // The tree skips a parameter whose denormalised value already matches, so a switch a host
+    // set to 0.31 would stay there while its value reads 0: set what the tree now holds.
+    for (auto* p : apvts.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto* raw = apvts.getRawParameterValue (ranged->paramID);
+
+        if (raw == nullptr)
+            continue;
+
+        // Past a float's own rounding only: a continuous value's normalised round trip may
+        // differ in the last bit, which is no change worth telling the host about.
+        const auto target = ranged->convertTo0to1 (raw->load());
+
+        if (std::abs (ranged->getValue() - target) > 1.0e-6f)
+            ranged->setValueNotifyingHost (target);
+    }
+
+    return true;
+}
+
+int readStateInt (const juce::ValueTree& tree, const juce::Identifier& property, int fallback, int none)
+{
+    if (! tree.hasProperty (property))
+        return fallback;
+
+    const auto value = finiteNumber (tree.getProperty (property));
+
+    if (! value.has_value() || *value != std::floor (*value)
+        || *value < (double) std::numeric_limits<int>::min() || *value > (double) std::numeric_limits<int>::max())
+        return none;
+
+    return (int) *value;
+}
 
 std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes)
 {
@@ -174,17 +292,6 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
         return {};
 
     const auto* text = static_cast<const char*> (data) + headerBytes;
-    const auto numBytes = juce::jmin (sizeInBytes - headerBytes, length);
-
-    // Malformed UTF-8 makes the parser step past the end of the text: such text does not decode.
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes) || ! isPlainXml (text, numBytes))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
-
-    if (xml != nullptr)
-        boundExponents (*xml);
-
-    return xml;
+    return readStateText (text, juce::jmin (sizeInBytes - headerBytes, length));
 }
 } // namespace vesk

@@ -36,20 +36,15 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = vesk::readStateBlock (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || ! vesk::replaceParameterState (apvts, *xml))
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid())
-        return;
-
-    apvts.replaceState (tree);
-    morphCC.store ((int) tree.getProperty (morphCCId, -1));
+    const auto tree = apvts.copyState();
+    morphCC.store (vesk::readStateInt (tree, morphCCId, -1, -1));
 
     if (tree.hasProperty (currentPresetId))
     {
-        currentPreset.store ((int) tree.getProperty (currentPresetId));
+        currentPreset.store (vesk::readStateInt (tree, currentPresetId, -1, -1));
     }
     else
     {

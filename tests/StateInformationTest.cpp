@@ -1,4 +1,5 @@
 #include "generator/PluginProcessor.h"
+#include "generator/StateBlock.h"
 #include "sound/OutputRouting.h"
 #include "support/FakeMidiDevices.h"
 
@@ -417,7 +418,8 @@ TEST_F (State, OddDeviceIdentifiersAndCharacterNumbersRoundTrip)
     vesk::applyOutputChoice ({}, source->synthOn, source->flavour, source->midiOutputTarget, true);
 }
 
-TEST_F (State, HugeExponentsReadAsTheEndsOfTheRange)
+// A huge exponent is no finite number, so its parameter keeps its value; a tiny one reads as 0.
+TEST_F (State, HugeExponentsAreReadSafely)
 {
     auto text = textOf (stateOf (*source));
 
@@ -434,12 +436,16 @@ TEST_F (State, HugeExponentsReadAsTheEndsOfTheRange)
     setValueText ("transpose", "3e-99999999999");
 
     auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    target->apvts.getParameter ("morphPos")->setValueNotifyingHost (0.25f);
+    target->apvts.getParameter ("internalTempo")->setValueNotifyingHost (0.5f);
+    const auto morphPos = target->apvts.getRawParameterValue ("morphPos")->load();
+    const auto tempo = target->apvts.getRawParameterValue ("internalTempo")->load();
     restore (*target, frame (text));
 
     auto range = [&target] (const char* id) { return target->apvts.getParameterRange (id); };
     auto value = [&target] (const char* id) { return target->apvts.getRawParameterValue (id)->load(); };
-    EXPECT_EQ (value ("morphPos"), range ("morphPos").end);
-    EXPECT_EQ (value ("internalTempo"), range ("internalTempo").start);
+    EXPECT_EQ (value ("morphPos"), morphPos);
+    EXPECT_EQ (value ("internalTempo"), tempo);
     EXPECT_EQ (value ("transpose"), range ("transpose").snapToLegalValue (0.0f));
     EXPECT_EQ (target->morphCC.load(), 42);
 }
@@ -453,4 +459,167 @@ TEST_F (State, PropertiesAreTakenAsStored)
     restore (*target, frame (text));
     EXPECT_EQ (target->morphCC.load(), 300);
     EXPECT_EQ (target->currentPreset.load(), 55);
+}
+
+namespace
+{
+// The block's text with one parameter's stored value replaced.
+juce::String withValueText (juce::String text, const juce::String& id, const juce::String& value)
+{
+    const auto from = text.indexOf ("id=\"" + id + "\"");
+    const auto start = text.indexOf (from, "value=\"") + 7;
+    const auto end = text.indexOf (start, "\"");
+    return text.replaceSection (start, end - start, value);
+}
+
+float rawValue (VeskAudioProcessor& p, const juce::String& id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+} // namespace
+
+TEST (StateText, PlainTextGetsTheBlockChecks)
+{
+    const juce::String preset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<VeskState stateVersion=\"2\">\r\n"
+                                "  <PARAM id=\"morphPos\" value=\"1e000000000000000000012345\"/>\r\n</VeskState>\r\n";
+
+    auto read = [] (const juce::String& text) { return vesk::readStateText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()); };
+
+    const auto xml = read (preset);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("VeskState"));
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1e99999") << "exponent bounded";
+
+    const char* refused[] = {
+        "<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY e \"x\">]><VeskState/>",
+        "<?xml version=\"1.0\"?><VeskState>x<?pi?></VeskState>",
+        "<VeskState a=\"&#xD800;\"/>",
+        "<VeskState a=\"&bogus;\"/>",
+        "<VeskState><!-- c --></VeskState>",
+        "<VeskState a=\"\xc6\xc3\"/>",
+        "not xml",
+    };
+
+    for (const auto* text : refused)
+        EXPECT_EQ (vesk::readStateText (text, (int) std::strlen (text)), nullptr) << text;
+
+    EXPECT_EQ (read (juce::String::repeatedString ("<a>", 600) + juce::String::repeatedString ("</a>", 600)), nullptr);
+    EXPECT_EQ (vesk::readStateText (nullptr, 10), nullptr);
+    EXPECT_EQ (vesk::readStateText ("<VeskState/>", 0), nullptr);
+}
+
+TEST_F (State, AnotherRootChangesNothingThroughTheGate)
+{
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    const Snapshot before (*target);
+
+    const auto xml = vesk::readStateBlock (stateOf (*source).getData(), (int) stateOf (*source).getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setTagName ("PluginState");
+
+    EXPECT_FALSE (vesk::replaceParameterState (target->apvts, *xml));
+    EXPECT_TRUE (Snapshot (*target) == before);
+    EXPECT_EQ (target->apvts.state.getType().toString(), "VeskState");
+}
+
+// Stored values that are no finite number, for each kind of parameter: the parameter keeps its
+// value, the rest of the block still counts, and the next save holds only numbers.
+TEST_F (State, ValuesThatAreNoFiniteNumberNeverReachAParameter)
+{
+    const auto text = textOf (stateOf (*source));
+
+    const char* ids[] = { "intervalFree", "intervalMode", "aNote1", "aOctMin", "internalTempo" };
+    const char* values[] = { "nan", "NaN", "-nan", "nan1.0", "inf", "-inf", "Infinity", "1e999", "-1e400", "", " ", "abc" };
+
+    for (const auto* id : ids)
+    {
+        for (const auto* value : values)
+        {
+            auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+            auto* param = target->apvts.getParameter (id);
+            param->setValueNotifyingHost (0.4f);
+            const auto kept = rawValue (*target, id);
+
+            restore (*target, frame (withValueText (text, id, value)));
+
+            EXPECT_EQ (rawValue (*target, id), kept) << id << " = \"" << value << "\"";
+            EXPECT_EQ (param->getValue(), param->convertTo0to1 (kept)) << id << " = \"" << value << "\"";
+            EXPECT_EQ (target->morphCC.load(), 42) << "the rest of the block counts";
+            EXPECT_EQ (rawValue (*target, "morphPos"), rawValue (*source, "morphPos"));
+
+            const auto saved = vesk::readStateBlock (stateOf (*target).getData(), (int) stateOf (*target).getSize());
+            ASSERT_NE (saved, nullptr);
+
+            for (auto* child : saved->getChildIterator())
+            {
+                EXPECT_TRUE (std::isfinite (child->getStringAttribute ("value").getDoubleValue()))
+                    << child->getStringAttribute ("id") << " after " << id << " = \"" << value << "\"";
+            }
+        }
+    }
+}
+
+TEST_F (State, AControllerOrPresetThatIsNoWholeNumberReadsAsNone)
+{
+    const auto text = textOf (stateOf (*source));
+
+    const char* values[] = { "nan", "", "2.5", "abc", "1e999", "-inf", "99999999999" };
+
+    for (const auto* value : values)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        target->morphCC = 9;
+        restore (*target, frame (text.replace ("morphCC=\"42\"", "morphCC=\"" + juce::String (value) + "\"")
+                                     .replace ("currentPreset=\"7\"", "currentPreset=\"" + juce::String (value) + "\"")));
+
+        EXPECT_EQ (target->morphCC.load(), -1) << "\"" << value << "\"";
+        EXPECT_EQ (target->currentPreset.load(), -1) << "\"" << value << "\"";
+        EXPECT_EQ (Snapshot (*target).values, Snapshot (*source).values) << "no preset applied over the block";
+    }
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*target, frame (text.replace ("morphCC=\"42\"", "morphCC=\"12.0\"")));
+    EXPECT_EQ (target->morphCC.load(), 12);
+}
+
+// A host may leave a switch, a choice or a whole number anywhere between its steps; after a
+// restore each parameter reads back exactly what the block holds.
+TEST_F (State, EveryParameterReadsBackWhatTheBlockHolds)
+{
+    const auto block = stateOf (*source);
+    const auto xml = vesk::readStateBlock (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_VST3);
+    int k = 0;
+
+    for (auto* param : target->getParameters())
+        param->setValueNotifyingHost (std::fmod (0.31f + 0.137f * (float) k++, 1.0f));
+
+    // The same odd values as the source's legal ones where they round alike.
+    for (auto* p0 : source->getParameters())
+    {
+        auto* from = static_cast<juce::RangedAudioParameter*> (p0);
+        auto* to = target->apvts.getParameter (from->paramID);
+
+        if (from->getNumSteps() == 2)
+            to->setValueNotifyingHost (from->getValue() > 0.5f ? 0.69f : 0.31f);
+    }
+
+    restore (*target, block);
+
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        auto* param = target->apvts.getParameter (id);
+        ASSERT_NE (param, nullptr) << id;
+
+        const auto expected = param->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+        EXPECT_NEAR (param->getValue(), expected, 1.0e-6f) << id;
+
+        if (param->getNumSteps() <= 128)
+        {
+            EXPECT_EQ (param->getValue(), expected) << id << ": a stepped value reads back exactly";
+        }
+    }
 }
