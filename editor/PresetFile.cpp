@@ -1,5 +1,7 @@
 #include "editor/PresetFile.h"
 
+#include "generator/StateBlock.h"
+
 namespace vesk
 {
 namespace
@@ -59,4 +61,29 @@ juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const ju
     return juce::Result::ok();
 }
 
+bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    // One byte past the limit tells a file at the limit from a longer one, even one that grows
+    // while it is read.
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
+
+    if ((juce::int64) bytes.getSize() > maxPresetFileBytes || bytes.getSize() == 0)
+        return false;
+
+    const auto xml = readStateText (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+
+    if (xml == nullptr)
+        return false;
+
+    return replaceParameterState (apvts, *xml);
+}
 } // namespace vesk

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <regex>
 
 namespace
@@ -177,4 +179,202 @@ TEST (PresetFileSave, FailuresAreReportedAndChangeNothing)
 
     // Nothing left behind beside them.
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+//==============================================================================
+namespace
+{
+// Every parameter's plain value and the tree's root properties, to see that a refused load
+// changed nothing.
+struct Settings
+{
+    std::map<juce::String, float> values;
+    juce::StringArray rootProperties;
+
+    explicit Settings (juce::AudioProcessorValueTreeState& apvts)
+    {
+        for (auto* p : apvts.processor.getParameters())
+            if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+                values[r->paramID] = r->convertFrom0to1 (r->getValue());
+
+        for (int i = 0; i < apvts.state.getNumProperties(); ++i)
+        {
+            const auto name = apvts.state.getPropertyName (i);
+            rootProperties.add (name.toString() + "=" + apvts.state.getProperty (name).toString());
+        }
+    }
+
+    bool operator== (const Settings& other) const { return values == other.values && rootProperties == other.rootProperties; }
+};
+
+float plain (juce::AudioProcessorValueTreeState& apvts, const juce::String& id)
+{
+    auto* p = apvts.getParameter (id);
+    return p->convertFrom0to1 (p->getValue());
+}
+
+void setPlain (juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float value)
+{
+    auto* p = apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+bool writeBytes (const juce::File& f, const std::string& bytes)
+{
+    f.deleteFile();
+    return f.appendData (bytes.data(), bytes.size());
+}
+
+// A small preset text with the given root tag and a value for internalTempo and transpose.
+std::string presetText (const std::string& root, const std::string& tempo, const std::string& transpose)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + root + " stateVersion=\"2\">\r\n"
+           "  <PARAM id=\"internalTempo\" value=\"" + tempo + "\"/>\r\n"
+           "  <PARAM id=\"transpose\" value=\"" + transpose + "\"/>\r\n</" + root + ">\r\n";
+}
+} // namespace
+
+TEST (PresetFileLoad, ARoundTripBringsEveryParameterBack)
+{
+    VeskAudioProcessor source;
+    setPlain (source.apvts, "internalTempo", 97.0f);
+    setPlain (source.apvts, "aNote3", 1.0f);
+    setPlain (source.apvts, "morphPos", 42.0f);
+    setPlain (source.apvts, "intervalMode", 2.0f);
+
+    ScratchFolder scratch;
+    const auto file = scratch.file ("trip.vesk");
+    ASSERT_TRUE (vesk::savePresetFile (source.apvts, file).wasOk());
+
+    VeskAudioProcessor p;
+    const auto presetBefore = p.currentPreset.load();
+    ASSERT_FALSE (Settings (p.apvts) == Settings (source.apvts));
+    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    EXPECT_EQ (Settings (p.apvts).values, Settings (source.apvts).values);
+    EXPECT_EQ (p.currentPreset.load(), presetBefore);
+
+    // Saved again, the same bytes.
+    const auto again = scratch.file ("again.vesk");
+    ASSERT_TRUE (vesk::savePresetFile (p.apvts, again).wasOk());
+    EXPECT_EQ (bytesOf (again), bytesOf (file));
+}
+
+TEST (PresetFileLoad, LoadingAStateCarryingFileKeepsTheProcessorsOwnSettings)
+{
+    VeskAudioProcessor p;
+    ScratchFolder scratch;
+    const auto file = scratch.file ("carrying.vesk");
+    ASSERT_TRUE (writeBytes (file, "<VeskState stateVersion=\"2\" morphCC=\"12\" standaloneOutput=\"piano\" currentPreset=\"5\">"
+                                   "<PARAM id=\"transpose\" value=\"3\"/></VeskState>"));
+    p.morphCC.store (-1);
+    p.currentPreset.store (2);
+    const auto output = vesk::currentOutputChoice (p.synthOn, p.flavour, p.midiOutputTarget);
+
+    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    EXPECT_FLOAT_EQ (plain (p.apvts, "transpose"), 3.0f);
+    EXPECT_EQ (p.morphCC.load(), -1);
+    EXPECT_EQ (p.currentPreset.load(), 2);
+    EXPECT_EQ (vesk::currentOutputChoice (p.synthOn, p.flavour, p.midiOutputTarget), output);
+}
+
+TEST (PresetFileLoad, RefusesWhatIsNotAPresetAndAcceptsTheRootInAnyCase)
+{
+    ScratchFolder scratch;
+    const auto preset = presetText ("VeskState", "97", "3");
+
+    std::string invalidUtf8 = presetText ("VeskState", "97", "3");
+    invalidUtf8.insert (invalidUtf8.find ("stateVersion"), "\xc3\x28 ");
+
+    std::string tooLong = preset;
+    tooLong.append ((size_t) 2 * 1024 * 1024, ' ');
+
+    struct Case { const char* label; std::string bytes; bool accepted; };
+    const Case cases[] = {
+        { "the file as saved", preset, true },
+        { "upper-case root", presetText ("VESKSTATE", "97", "3"), true },
+        { "lower-case root", presetText ("veskstate", "97", "3"), true },
+        { "another root", presetText ("OtherState", "97", "3"), false },
+        { "not XML", "this is no preset", false },
+        { "empty", "", false },
+        { "a DOCTYPE", "<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY t \"97\">]>"
+                       "<VeskState><PARAM id=\"internalTempo\" value=\"&t;\"/></VeskState>", false },
+        { "a 2 MiB file", tooLong, false },
+        { "invalid UTF-8", invalidUtf8, false },
+        { "cut off", preset.substr (0, preset.size() / 2), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        VeskAudioProcessor p;
+        const Settings before (p.apvts);
+        const auto file = scratch.file ("case.vesk");
+        ASSERT_TRUE (writeBytes (file, c.bytes) || c.bytes.empty());
+
+        EXPECT_EQ (vesk::loadPresetFile (p.apvts, file), c.accepted);
+
+        if (c.accepted)
+        {
+            EXPECT_FLOAT_EQ (plain (p.apvts, "internalTempo"), 97.0f);
+            EXPECT_FLOAT_EQ (plain (p.apvts, "transpose"), 3.0f);
+        }
+        else
+        {
+            EXPECT_TRUE (Settings (p.apvts) == before);
+        }
+    }
+
+    // No file at all, and a folder.
+    VeskAudioProcessor p;
+    const Settings before (p.apvts);
+    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, scratch.file ("missing.vesk")));
+    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, scratch.folder));
+    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, juce::File()));
+    EXPECT_TRUE (Settings (p.apvts) == before);
+}
+
+TEST (PresetFileLoad, ValuesThatAreNoNumberKeepTheParameterAndOthersAreClampedToTheRange)
+{
+    ScratchFolder scratch;
+    // transpose is applied from the file in every case; internalTempo keeps its value.
+    const char* notNumbers[] = { "nan", "inf", "-inf", "", "fast", "1e999" };
+
+    for (const auto* bad : notNumbers)
+    {
+        SCOPED_TRACE (bad);
+        VeskAudioProcessor p;
+        const auto tempoBefore = plain (p.apvts, "internalTempo");
+        const auto file = scratch.file ("nan.vesk");
+        ASSERT_TRUE (writeBytes (file, presetText ("VeskState", bad, "5")));
+
+        vesk::loadPresetFile (p.apvts, file);
+        EXPECT_FLOAT_EQ (plain (p.apvts, "internalTempo"), tempoBefore);
+        EXPECT_TRUE (std::isfinite (p.apvts.getRawParameterValue ("internalTempo")->load()));
+        EXPECT_FLOAT_EQ (plain (p.apvts, "transpose"), 5.0f);
+    }
+
+    VeskAudioProcessor p;
+    auto* tempo = p.apvts.getParameter ("internalTempo");
+    const auto file = scratch.file ("range.vesk");
+    ASSERT_TRUE (writeBytes (file, presetText ("VeskState", "100000", "-1000")));
+    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    EXPECT_FLOAT_EQ (tempo->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (p.apvts.getParameter ("transpose")->getValue(), 0.0f);
+}
+
+TEST (PresetFileLoad, AFileAtTheSizeLimitIsRead)
+{
+    VeskAudioProcessor p;
+    ScratchFolder scratch;
+    auto text = presetText ("VeskState", "97", "3");
+    text.append ((size_t) vesk::maxPresetFileBytes - text.size(), ' ');
+    const auto file = scratch.file ("limit.vesk");
+    ASSERT_TRUE (writeBytes (file, text));
+    ASSERT_EQ (file.getSize(), vesk::maxPresetFileBytes);
+
+    EXPECT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    EXPECT_FLOAT_EQ (plain (p.apvts, "internalTempo"), 97.0f);
+
+    ASSERT_TRUE (file.appendText (" "));
+    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, file));
 }
