@@ -36,9 +36,13 @@ juce::StringArray crlfLines (const juce::String& text)
     for (int i = 0; i < text.length(); ++i)
     {
         if (text[i] == '\n')
+        {
             EXPECT_TRUE (i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+        }
         if (text[i] == '\r')
+        {
             EXPECT_TRUE (i + 1 < text.length() && text[i + 1] == '\n') << "bare CR at " << i;
+        }
     }
 
     EXPECT_TRUE (text.endsWith ("\r\n"));
