@@ -86,4 +86,36 @@ bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File
 
     return replaceParameterState (apvts, *xml);
 }
+
+PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason)
+{
+    return { "Preset not saved",
+             "The preset could not be saved as \"" + file.getFullPathName() + "\".\n\n" + reason, {}, {} };
+}
+
+PresetNotice replaceFileNotice (const juce::File& file)
+{
+    return { "Replace preset?",
+             "\"" + file.getFileName() + "\" already exists in \"" + file.getParentDirectory().getFullPathName()
+                 + "\". Do you want to replace it?",
+             "Replace", "Cancel" };
+}
+
+void presentNotice (const PresetNotice& notice, std::function<void()> onConfirm)
+{
+    auto callback = juce::ModalCallbackFunction::create ([onConfirm] (int chosen) {
+        if (chosen == 1 && onConfirm)
+            onConfirm();
+    });
+
+    if (notice.confirmButton.isEmpty())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, notice.title, notice.message, {},
+                                                nullptr, callback);
+        return;
+    }
+
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, notice.title, notice.message,
+                                        notice.confirmButton, notice.cancelButton, nullptr, callback);
+}
 } // namespace vesk

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 // User preset files: the parameter tree as plain-text XML, "stateVersion" 2 on its root, CR LF
 // line ends. Message thread.
 namespace vesk
@@ -28,4 +30,24 @@ juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const ju
 // Reads at most maxPresetFileBytes, checks the text and the root and applies the tree; false,
 // with nothing changed, for anything it refuses.
 bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
+
+// What the preset actions tell or ask the user.
+struct PresetNotice
+{
+    juce::String title, message;
+    juce::String confirmButton; // empty: a message with a single OK button
+    juce::String cancelButton;
+};
+
+// A save that failed, naming the file and the reason.
+PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason);
+
+// The name typed had no extension and the file with ".vesk" added exists: the dialog's own
+// overwrite question was about another name, so ask again for this one.
+PresetNotice replaceFileNotice (const juce::File& file);
+
+// An asynchronous alert window; onConfirm runs when its confirm button is chosen.
+void presentNotice (const PresetNotice& notice, std::function<void()> onConfirm);
+
+using NoticePresenter = std::function<void (const PresetNotice&, std::function<void()>)>;
 } // namespace vesk

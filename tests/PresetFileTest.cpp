@@ -382,3 +382,18 @@ TEST (PresetFileLoad, AFileAtTheSizeLimitIsRead)
     ASSERT_TRUE (file.appendText (" "));
     EXPECT_FALSE (vesk::loadPresetFile (p.apvts, file));
 }
+
+TEST (PresetFileNotices, NameTheFileAndAskBeforeReplacingAnotherName)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("gone/mine.vesk");
+
+    const auto failed = vesk::saveFailedNotice (file, "The folder cannot be written to.");
+    EXPECT_TRUE (failed.message.contains (file.getFullPathName()));
+    EXPECT_TRUE (failed.message.contains ("The folder cannot be written to."));
+    EXPECT_TRUE (failed.confirmButton.isEmpty()); // a message, nothing to choose
+
+    const auto replace = vesk::replaceFileNotice (file);
+    EXPECT_TRUE (replace.message.contains ("\"mine.vesk\""));
+    EXPECT_EQ (replace.confirmButton, "Replace");
+    EXPECT_EQ (replace.cancelButton, "Cancel");
+}
