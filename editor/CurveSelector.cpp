@@ -1,6 +1,7 @@
 #include "CurveSelector.h"
 
 #include "ui/Hardware.h"
+#include "ui/JuceCompat.h"
 
 #include <cmath>
 
@@ -70,8 +71,9 @@ juce::Rectangle<float> CurveSelector::buttonBounds (int i, float w, float h)
 
 juce::Rectangle<float> CurveSelector::iconBox (juce::Rectangle<float> r)
 {
-    auto iw = juce::jmin (r.getWidth() - 16.0f, 34.0f);
-    auto ih = r.getHeight() - 14.0f;
+    // A button too small for a drawing gets an empty box rather than one turned inside out.
+    auto iw = juce::jmax (juce::jmin (r.getWidth() - 16.0f, 34.0f), 0.0f);
+    auto ih = juce::jmax (r.getHeight() - 14.0f, 0.0f);
     return { r.getX() + (r.getWidth() - iw) / 2.0f, 9.0f, iw, ih };
 }
 
@@ -108,7 +110,7 @@ bool CurveSelector::stepHighlight (std::array<float, numCurves>& lit, int chosen
 
 void CurveSelector::mouseDown (const juce::MouseEvent& e)
 {
-    attachment.setValueAsCompleteGesture ((float) buttonAt (e.position.x, (float) getWidth()));
+    compat::setValueAsCompleteGesture (attachment, (float) buttonAt (e.position.x, (float) getWidth()));
 }
 
 juce::String CurveSelector::getTooltip()

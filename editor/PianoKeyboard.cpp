@@ -170,7 +170,7 @@ void PianoKeyboard::mouseDown (const juce::MouseEvent& e)
     auto i = keyAt (layout (getWidth(), getHeight(), currentRoot()), e.position);
 
     if (i >= 0)
-        attachments[(size_t) i]->setValueAsCompleteGesture (noteOn[(size_t) i] ? 0.0f : 1.0f);
+        compat::setValueAsCompleteGesture (*attachments[(size_t) i], noteOn[(size_t) i] ? 0.0f : 1.0f);
 }
 
 void PianoKeyboard::drawKey (juce::Graphics& g, juce::Rectangle<float> r, float corner,

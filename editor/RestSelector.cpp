@@ -68,7 +68,7 @@ int RestSelector::restInProgressOf (int currentRest, int currentRestScale, int s
 void RestSelector::mouseDown (const juce::MouseEvent& e)
 {
     auto j = (size_t) cellAt (e.position.x, getWidth());
-    attachments[j]->setValueAsCompleteGesture (restOn[j] ? 0.0f : 1.0f);
+    compat::setValueAsCompleteGesture (*attachments[j], restOn[j] ? 0.0f : 1.0f);
 }
 
 void RestSelector::paint (juce::Graphics& g)
