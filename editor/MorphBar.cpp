@@ -2,6 +2,7 @@
 
 #include "ui/Colors.h"
 #include "ui/Hardware.h"
+#include "ui/JuceCompat.h"
 
 #include <cmath>
 
@@ -130,6 +131,10 @@ juce::PopupMenu MorphBar::createCcMenu()
 
 void MorphBar::showCcMenu()
 {
+    // JUCE 7 on Linux crashes opening a menu window with no display to put it on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
     createCcMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
 }
 
@@ -190,14 +195,14 @@ void MorphBar::paint (juce::Graphics& g)
     const juce::Colour passes[] = { juce::Colour (0x8c000000), juce::Colour (0xd9000000), juce::Colours::white };
 
     const auto text = juce::String (pos, 1) + "%";
-    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    g.setFont (compat::font (17.0f, juce::Font::bold));
     for (int dy = 2; dy >= 0; --dy)
     {
         g.setColour (passes[2 - dy]);
         g.drawText (text, 0, dy, W, H, juce::Justification::centred, true);
     }
 
-    g.setFont (juce::Font (20.0f, juce::Font::bold));
+    g.setFont (compat::font (20.0f, juce::Font::bold));
     const auto lw = juce::roundToInt (juce::jmax (w - 20.0f, 0.0f));
     const auto lh = juce::roundToInt (juce::jmax (h, 0.0f));
     for (int dy = 2; dy >= 0; --dy)

@@ -3,6 +3,7 @@
 #include "sound/FlavourTable.h"
 #include "sound/MidiDeviceBackend.h"
 #include "sound/OutputRouting.h"
+#include "ui/JuceCompat.h"
 
 #include <climits>
 
@@ -163,7 +164,7 @@ OutputPanel::OutputPanel (VeskAudioProcessor& p)
     transposeKnobAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, "transpose", transposeKnob);
 
     transposeLabel.setJustificationType (juce::Justification::centred);
-    transposeLabel.setFont (juce::Font (12.0f, juce::Font::bold));
+    transposeLabel.setFont (compat::font (12.0f, juce::Font::bold));
     transposeLabel.setColour (juce::Label::textColourId, juce::Colour (0xffe8e8f0));
     transposeLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     transposeLabel.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
@@ -246,6 +247,10 @@ void OutputPanel::applyTransposeText()
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 (semitones));
     param->endChangeGesture();
+
+    // When the value did not change (clamped, or already there) no update comes back:
+    // show the value in force rather than what was typed.
+    transposeLabel.setText (transposeText (param->convertFrom0to1 (param->getValue())), juce::dontSendNotification);
 }
 
 void OutputPanel::tickDeviceRescan()

@@ -2,19 +2,42 @@
 
 #include "UiPixels.h"
 
+#include "editor/OutputPanel.h"
 #include "generator/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Helpers for the editor's bound widgets: what a host sees of the parameters,
-// synthetic mouse clicks and painting a widget into an image.
+// The output panel's parts, for the tests.
+struct OutputPanelTestAccess
+{
+    static juce::ComboBox& box (ui::OutputPanel& p) { return *p.outputBox; }
+    static juce::Label& field (ui::OutputPanel& p) { return p.transposeLabel; }
+    static juce::Slider& levelKnob (ui::OutputPanel& p) { return p.levelKnob; }
+    static juce::Slider& transposeKnob (ui::OutputPanel& p) { return p.transposeKnob; }
+    static float meterHold (const ui::OutputPanel& p) { return p.meterHold; }
+    static juce::Rectangle<int> meterArea (const ui::OutputPanel& p) { return p.meterArea; }
+    static int countdown (const ui::OutputPanel& p) { return p.rescanCountdown; }
+};
+
+// Helpers for the editor's bound widgets: a processor under a chosen wrapper, what a host
+// sees of the parameters, synthetic mouse events and painting a widget into an image.
 namespace widgettest
 {
+    inline std::unique_ptr<VeskAudioProcessor> makeProcessor (
+        juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_Standalone)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        auto p = std::make_unique<VeskAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
     // Listens to every parameter of a processor as a host would and records
     // "begin <id>", "set <id> <plain value>" and "end <id>".
     class GestureLog final : public juce::AudioProcessorParameter::Listener
@@ -69,15 +92,22 @@ namespace widgettest
         return { "begin " + id, "set " + id + " " + value, "end " + id };
     }
 
+    // A mouse event at (x, y) on the widget, for its handlers.
+    inline juce::MouseEvent mouse (juce::Component& c, float x, float y,
+                                   juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                   bool dragged = false)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &c, &c, now, { x, y }, now, 1, dragged };
+    }
+
     // A press of the given button at (x, y), delivered straight to the widget.
     inline void press (juce::Component& c, float x, float y,
                        juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        auto now = juce::Time::getCurrentTime();
-        juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &c, &c, now, { x, y }, now, 1, false);
-        c.mouseDown (e);
+        c.mouseDown (mouse (c, x, y, mods));
     }
 
     inline void rightPress (juce::Component& c, float x, float y)

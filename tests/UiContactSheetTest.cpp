@@ -1,11 +1,16 @@
 #include "UiPixels.h"
 
+#include "EditorWidgetSupport.h"
 #include "ParameterTestProcessor.h"
 #include "editor/AnimatedButton.h"
 #include "editor/CurveSelector.h"
+#include "editor/MorphBar.h"
+#include "editor/OutputPanel.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/RestSelector.h"
 #include "generator/PluginProcessor.h"
+#include "sound/OutputRouting.h"
+#include "support/FakeMidiDevices.h"
 #include "ui/Hardware.h"
 #include "ui/SegmentedSelector.h"
 #include "ui/TransportButton.h"
@@ -150,6 +155,97 @@ void drawBoundWidgetRows (juce::Graphics& g, int top)
     freeze.setToggleState (true, juce::dontSendNotification);
     drawComponent (g, freeze, bx, restsTop + 135);
 }
+
+// --- Morph bar and output panel rows -----------------------------------------------------
+
+constexpr int morphOutputBlockHeight = 520;
+
+std::unique_ptr<VeskAudioProcessor> sheetProcessor (juce::AudioProcessor::WrapperType type)
+{
+    return widgettest::makeProcessor (type);
+}
+
+void fillSheetHistory (VeskAudioProcessor& p, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const bool rest = i % 5 == 4;
+        const int low = rest ? i % 6 : 48 + (i * 7) % 24;
+        const int entry = low | (i % 3 == 0 ? VeskAudioProcessor::historyScaleB : 0)
+                          | (rest ? VeskAudioProcessor::historyRest : 0)
+                          | ((40 + (i * 13) % 87) << VeskAudioProcessor::historyVelocityShift);
+        p.noteHistory[(size_t) (i % VeskAudioProcessor::historySize)].store (entry);
+    }
+    p.noteHistoryCount.store (count);
+}
+
+// Morph bars at 0, 62.5 and 100 % and during a sweep; output panels with the engine on at a
+// few levels and off, stand-alone with devices and in a plug-in, with an empty and a full
+// history, and one too short for the history. Drawn from y down.
+void drawMorphAndOutputRows (juce::Graphics& g, int y)
+{
+    ui::hw::brushedMetal (g, { 10.0f, (float) y, 1080.0f, 80.0f }, 10.0f, true);
+    caption (g, "morph bar: 0 % / 62.5 % / 100 % / sweeping at 40 % (morphPos 80)", 30, y + 4);
+
+    struct BarState { float pos; bool sweep; double shown; };
+    const BarState bars[] = { { 0.0f, false, 0.0 }, { 62.5f, false, 0.0 }, { 100.0f, false, 0.0 }, { 80.0f, true, 40.0 } };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto p = sheetProcessor (juce::AudioProcessor::wrapperType_Standalone);
+        widgettest::setPlain (*p, "morphPos", bars[i].pos);
+        widgettest::setPlain (*p, "autoSweep", bars[i].sweep ? 1.0f : 0.0f);
+        p->morphDisplay.store (bars[i].shown);
+
+        ui::MorphBar bar (*p);
+        bar.setBounds (0, 0, 250, 40);
+        drawComponent (g, bar, 30 + i * 265, y + 26);
+    }
+
+    const int py = y + 90;
+    ui::hw::brushedMetal (g, { 10.0f, (float) py, 1080.0f, 420.0f }, 10.0f, true);
+    caption (g, "output: on 0 dBFS + note + full history / on -12 dB, nothing played / MIDI device, rest / "
+                "plug-in MIDI to DAW, stopped / on -40 dB, short", 30, py + 4);
+
+    FakeMidiDevices devices { "port-1", "port-2" };
+    ScopedFakeMidiDevices installed (devices);
+
+    struct PanelState
+    {
+        juce::AudioProcessor::WrapperType type;
+        const char* output;
+        float peakDb;
+        int sounding, rest, last, history, height;
+        bool playing;
+    };
+    const PanelState panels[] = {
+        { juce::AudioProcessor::wrapperType_Standalone, "synth", 0.0f, 60, -1, 60, 200, 390, true },
+        { juce::AudioProcessor::wrapperType_Standalone, "piano", -12.0f, -1, -1, -1, 0, 390, false },
+        { juce::AudioProcessor::wrapperType_Standalone, "port-2", -100.0f, -1, 3, 67, 12, 390, true },
+        { juce::AudioProcessor::wrapperType_VST3, "", -100.0f, -1, -1, 72, 5, 390, false },
+        { juce::AudioProcessor::wrapperType_Standalone, "synth:organ", -40.0f, 109, -1, 109, 30, 200, true },
+    };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto& s = panels[i];
+        auto p = sheetProcessor (s.type);
+        vesk::applyOutputChoice (s.output, p->synthOn, p->flavour, p->midiOutputTarget, p->isStandaloneLike());
+        p->outputPeak.store (s.peakDb < -90.0f ? 0.0f : std::pow (10.0f, s.peakDb / 20.0f));
+        p->soundingNote.store (s.sounding);
+        p->currentRest.store (s.rest);
+        p->lastNote.store (s.last);
+        p->lastNoteScale.store (i == 4 ? 1 : 0);
+        p->lastVelocity.store (100);
+        p->isPlaying.store (s.playing);
+        p->currentPpq.store (7.5);
+        fillSheetHistory (*p, s.history);
+
+        ui::OutputPanel panel (*p);
+        panel.setBounds (0, 0, 200, s.height);
+        drawComponent (g, panel, 30 + i * 212, py + 24);
+    }
+}
 }
 
 // Renders every primitive and widget in its main states onto one sheet for
@@ -160,7 +256,7 @@ TEST (UiContactSheet, RendersEveryPrimitiveAndWidget)
     auto& lnf = ui::hardwareLookAndFeel();
 
     ParameterTestProcessor processor (sheetLayout());
-    const int W = 1100, H = 900 + boundWidgetRowsHeight;
+    const int W = 1100, H = 900 + boundWidgetRowsHeight + morphOutputBlockHeight;
 
     auto sheet = uitest::paint (W, H, [&] (juce::Graphics& g)
     {
@@ -361,6 +457,7 @@ TEST (UiContactSheet, RendersEveryPrimitiveAndWidget)
                         [] (int n) { return n == 61 ? 1.0f : (n == 60 ? 0.1f : 0.0f); }, ui::colors::amber);
 
         drawBoundWidgetRows (g, 900);
+        drawMorphAndOutputRows (g, 900 + boundWidgetRowsHeight);
     });
 
     auto dir = juce::File (VESK_TEST_OUTPUT_DIR);
