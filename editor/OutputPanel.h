@@ -142,18 +142,14 @@ public:
 
     static constexpr int rescanTicks = 45;
 
-    // Called with the device's name when a chosen MIDI device could not be opened, after the
-    // list was rebuilt from what is in force; shows an alert unless replaced.
-    std::function<void (const juce::String& deviceName)> onDeviceOpenFailed;
-
 private:
     friend struct ::OutputPanelTestAccess;
 
     void applySelectedOutput();
     void applyTransposeText();
     void paintMeter (juce::Graphics& g);
-    void paintLcd (juce::Graphics& g, int sounding, int rest, int last, double ppq, bool playing);
-    void paintHistory (juce::Graphics& g, int top, int sounding);
+    void paintLcd (juce::Graphics& g, int sounding, int rest, int last, double ppq, bool playing, int scale);
+    void paintHistory (juce::Graphics& g, int top, int sounding, int scale);
 
     VeskAudioProcessor& processor;
     bool standalone = false;
@@ -169,6 +165,12 @@ private:
     float meterHold = 0.0f;
     juce::Rectangle<int> meterArea;
 
+public:
+    // Called with the device's name when a chosen MIDI device could not be opened, after the
+    // list was rebuilt from what is in force; shows an alert unless replaced.
+    std::function<void (const juce::String& deviceName)> onDeviceOpenFailed;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputPanel)
 };
 } // namespace ui

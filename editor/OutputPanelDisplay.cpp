@@ -176,11 +176,13 @@ void OutputPanel::paint (juce::Graphics& g)
     if (lastSynthOn && outputBox != nullptr)
         paintMeter (g);
 
-    paintLcd (g, s, rest, last, ppq, playing);
+    // One reading for the LCD and the keybed, so both show the same scale.
+    const auto scale = processor.lastNoteScale.load();
+    paintLcd (g, s, rest, last, ppq, playing, scale);
 
     const auto top = historyStripTop (getHeight());
     if (top >= 0)
-        paintHistory (g, top, s);
+        paintHistory (g, top, s, scale);
 }
 
 void OutputPanel::paintMeter (juce::Graphics& g)
@@ -212,12 +214,11 @@ void OutputPanel::paintMeter (juce::Graphics& g)
     drawKnobCaption (g, levelKnob.getBounds(), "LEVEL", juce::String (db, 1) + " dB");
 }
 
-void OutputPanel::paintLcd (juce::Graphics& g, int s, int rest, int last, double ppq, bool playing)
+void OutputPanel::paintLcd (juce::Graphics& g, int s, int rest, int last, double ppq, bool playing, int scale)
 {
     const auto l = lcdLayout (getWidth(), getHeight());
     const auto y0 = l.lcd.getY();
     const auto w = (float) getWidth();
-    const auto scale = processor.lastNoteScale.load();
     const auto sc = scaleColour (scale);
 
     auto tint = hw::led;
@@ -274,12 +275,12 @@ void OutputPanel::paintLcd (juce::Graphics& g, int s, int rest, int last, double
     g.drawText ("BEAT " + juce::String (bb.beat), l.beat, juce::Justification::centredRight, true);
 }
 
-void OutputPanel::paintHistory (juce::Graphics& g, int sy, int s)
+void OutputPanel::paintHistory (juce::Graphics& g, int sy, int s, int scale)
 {
     const auto w = getWidth();
     const auto wf = (float) w;
     const auto hr = getHeight() - juce::jmin (getHeight(), 108) - 60;
-    const auto sc = scaleColour (processor.lastNoteScale.load());
+    const auto sc = scaleColour (scale);
     const auto lv = keyLitForVelocity (processor.lastVelocity.load());
 
     hw::keybed (g, { 0.0f, (float) sy, wf, 38.0f }, 21, 108,
