@@ -2,6 +2,7 @@
 
 #include "editor/AboutText.h"
 #include "editor/MainMenu.h"
+#include "ui/AboutPanel.h"
 #include "ui/UpdateCheck.h"
 
 #ifndef VESK_PRODUCT_SLUG
@@ -29,5 +30,9 @@ void VeskAudioProcessorEditor::showAboutDialog()
 {
     juce::DialogWindow::LaunchOptions options;
     vesk::fillAboutDialogOptions (options, vesk::aboutText);
-    options.launchAsync();
+
+    // JUCE 7 sizes the window for its own title bar and border before it switches to the native
+    // one, which leaves the panel 2 x 28 px larger than it asked for: size it again.
+    if (auto* dialog = options.launchAsync())
+        dialog->setContentComponentSize (ui::AboutComponent::initialWidth, ui::AboutComponent::initialHeight);
 }
