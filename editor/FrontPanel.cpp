@@ -4,6 +4,8 @@
 #include "ui/Hardware.h"
 #include "ui/JuceCompat.h"
 
+#include <algorithm>
+
 namespace ui::panel
 {
 namespace
@@ -59,6 +61,9 @@ void drawLamp (juce::Graphics& g, float L, bool playing)
     shape.addEllipse (body);
     hw::dropGlow (g, shape, colors::playing.withAlpha ((juce::uint8) 217), 8);
 
+    // A transparency layer is as large as the clip: keep it to the lamp.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (body.getSmallestIntegerContainer().expanded (1));
     g.beginTransparencyLayer (1.0f);
     g.setGradientFill (juce::ColourGradient (colors::playing.interpolatedWith (juce::Colours::white, 0.55f), L + 4.0f, 28.5f,
                                              colors::playing, L + 5.0f, 35.0f, true));
@@ -109,11 +114,15 @@ PanelLayout panelLayout (juce::Rectangle<int> area, bool hasAccent)
     return p;
 }
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, juce::Colour accent, float alpha)
+void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, juce::Colour accent, float alpha,
+                const PlateDrawer& plate)
 {
     const auto p = panelLayout (area, accent.getAlpha() != 0);
 
-    hw::brushedMetal (g, area.toFloat(), 10.0f, true);
+    if (plate)
+        plate (g, area);
+    else
+        hw::brushedMetal (g, area.toFloat(), 10.0f, true);
     hw::screw (g, p.leftScrew, 42.0f);
     hw::screw (g, p.rightScrew, -20.0f);
 
@@ -249,6 +258,120 @@ void drawTimingReadout (juce::Graphics& g, juce::Rectangle<int> syncKnob, juce::
         g.setColour (colors::text);
         g.setFont (bold (15.0f));
         g.drawText (syncValueText, r.value, juce::Justification::centred, true);
+    }
+}
+
+//==============================================================================
+const PanelCache::Metal* PanelCache::find (juce::Rectangle<int> area, bool plate, bool onChassis) const
+{
+    for (const auto& m : metals)
+        if (m.plate == plate && m.onChassis == onChassis && m.area == area)
+            return &m;
+
+    return nullptr;
+}
+
+const PanelCache::Metal& PanelCache::keep (Metal m)
+{
+    // A resize leaves the old sizes behind: start again rather than grow without end.
+    if (metals.size() >= 16)
+        metals.clear();
+
+    ++renders;
+    metals.push_back (std::move (m));
+    return metals.back();
+}
+
+void PanelCache::drawChassis (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour background)
+{
+    if (area.isEmpty())
+        return;
+
+    if (! chassis.isValid() || chassis.getBounds() != area.withZeroOrigin() || chassisBackground != background)
+    {
+        // Plates composited on another chassis are no good any more.
+        metals.clear();
+        chassisBackground = background;
+        chassis = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        juce::Graphics cg (chassis);
+        cg.fillAll (background);
+        hw::brushedMetal (cg, area.withZeroOrigin().toFloat(), 16.0f, false);
+        ++renders;
+    }
+
+    g.drawImageAt (chassis, area.getX(), area.getY());
+}
+
+void PanelCache::drawPlate (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+
+    // The plate is opaque but for its rounded corners: a glow anywhere else under it is hidden
+    // either way, and only a glow under a corner needs the plate drawn over it.
+    constexpr int corner = 10;
+    bool glowUnderCorner = false;
+
+    for (auto c : { area.withSize (corner, corner), area.withLeft (area.getRight() - corner).withHeight (corner),
+                    area.withTop (area.getBottom() - corner).withWidth (corner),
+                    area.withLeft (area.getRight() - corner).withTop (area.getBottom() - corner) })
+        glowUnderCorner = glowUnderCorner || glowAreas.intersects (c);
+
+    const bool onChassis = chassis.isValid() && chassis.getBounds().contains (area) && ! glowUnderCorner;
+    const auto* m = find (area, true, onChassis);
+
+    if (m == nullptr)
+    {
+        Metal made { area, true, onChassis,
+                     onChassis ? chassis.getClippedImage (area).createCopy()
+                               : juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true) };
+        {
+            juce::Graphics pg (made.image);
+            hw::brushedMetal (pg, area.withZeroOrigin().toFloat(), 10.0f, true);
+        }
+        m = &keep (std::move (made));
+    }
+
+    g.drawImageAt (m->image, area.getX(), area.getY());
+}
+
+void PanelCache::drawBloom (juce::Graphics& g, const juce::Component& control, juce::Colour colour, float amount)
+{
+    // The kit skips faint glows itself; an empty image stands for those.
+    auto it = std::find_if (blooms.begin(), blooms.end(), [&] (const Bloom& b) { return b.control == &control; });
+
+    if (it == blooms.end())
+        it = blooms.insert (blooms.end(), Bloom { &control });
+
+    auto& b = *it;
+
+    if (b.bounds != control.getBounds() || b.colour != colour || b.amount != amount)
+    {
+        b.bounds = control.getBounds();
+        b.colour = colour;
+        b.amount = amount;
+        // Both of the kit's blurs stay inside the glow image of the larger radius.
+        b.area = hw::glowImageArea (b.bounds.toFloat(), 15);
+        b.image = {};
+
+        if (! b.area.isEmpty())
+        {
+            juce::Image image (juce::Image::ARGB, b.area.getWidth(), b.area.getHeight(), true);
+            {
+                juce::Graphics ig (image);
+                ig.setOrigin (-b.area.getPosition());
+                hw::keyBloom (ig, control, colour, amount);
+            }
+            b.image = image;
+        }
+
+        ++renders;
+    }
+
+    if (b.image.isValid())
+    {
+        g.drawImageAt (b.image, b.area.getX(), b.area.getY());
+        glowAreas.add (b.area);
     }
 }
 } // namespace ui::panel

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 // The front panel's painted parts (everything that is not a control): header, lamp, panel
 // plates, captions and timing read-outs. Each rule gives its rectangles apart from the drawing,
@@ -49,9 +51,13 @@ PanelLayout panelLayout (juce::Rectangle<int> area, bool hasAccent);
 
 inline const juce::Colour panelTitleColour { 0xffc2c5d0 };
 
+// Draws the plate's metal; empty: straight from the kit.
+using PlateDrawer = std::function<void (juce::Graphics&, juce::Rectangle<int>)>;
+
 // The plate, its two screws, the accent bar (faded by alpha; none for a transparent accent)
 // and the title, which does not fade.
-void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, juce::Colour accent, float alpha);
+void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, juce::Colour accent, float alpha,
+                const PlateDrawer& plate = {});
 
 //==============================================================================
 // Captions
@@ -113,4 +119,57 @@ inline const juce::Colour randomKnobAccent { 0x73e8e8f0 };
 // syncValueText: the sync knob's value text, shown in Sync mode.
 void drawTimingReadout (juce::Graphics& g, juce::Rectangle<int> syncKnob, juce::Rectangle<int> freeKnob, int mode,
                         const juce::String& caption, int randomIndex, const juce::String& syncValueText);
+
+//==============================================================================
+// The metal and the glows cost far more than the rest of the panel, and the header is repainted
+// every 66 ms: each is rendered once into an image of its own and composited from there, again
+// only when its size (or, for a glow, its control's place, colour or amount) changes.
+class PanelCache
+{
+public:
+    // Starts a paint: forgets where the last paint's glows went.
+    void beginPaint() { glowAreas.clear(); }
+
+    // ui::hw::brushedMetal (area, 16, false) over the background colour that lies under it.
+    void drawChassis (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour background);
+
+    // ui::hw::brushedMetal (area, 10, true), inside the chassis drawn before. Unless a glow of
+    // this paint lies under one of its rounded corners, the plate comes ready composited on the
+    // chassis (an opaque copy, the cheapest draw there is); else on its own, over what is there.
+    void drawPlate (juce::Graphics& g, juce::Rectangle<int> area);
+
+    // ui::hw::keyBloom of the control on its parent.
+    void drawBloom (juce::Graphics& g, const juce::Component& control, juce::Colour colour, float amount);
+
+    // How many renderings have been made, for the tests.
+    int renderCount() const noexcept { return renders; }
+
+private:
+    struct Metal
+    {
+        juce::Rectangle<int> area; // the chassis: its size; a plate: its place on the chassis
+        bool plate = false, onChassis = false;
+        juce::Image image;
+    };
+
+    struct Bloom
+    {
+        const juce::Component* control = nullptr;
+        juce::Rectangle<int> bounds;
+        juce::Colour colour;
+        float amount = -1.0f;
+        juce::Rectangle<int> area; // where the image goes, in the parent
+        juce::Image image;
+    };
+
+    const Metal* find (juce::Rectangle<int> area, bool plate, bool onChassis) const;
+    const Metal& keep (Metal m);
+
+    std::vector<Metal> metals;
+    std::vector<Bloom> blooms;
+    juce::Image chassis; // the last chassis, opaque
+    juce::Colour chassisBackground;
+    juce::RectangleList<int> glowAreas;
+    int renders = 0;
+};
 } // namespace ui::panel

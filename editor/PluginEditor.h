@@ -2,6 +2,7 @@
 
 #include "editor/AnimatedButton.h"
 #include "editor/CurveSelector.h"
+#include "editor/FrontPanel.h"
 #include "editor/MorphBar.h"
 #include "editor/OutputPanel.h"
 #include "editor/PianoKeyboard.h"
@@ -56,6 +57,9 @@ public:
 
     // How a failed save is told and a replacement asked for; tests put their own here.
     vesk::NoticePresenter presetNotice = vesk::presentNotice;
+
+    // The panel's metal and glows, rendered once and composited on every repaint.
+    ui::panel::PanelCache panelCache;
 
     // The header's menu.
     juce::PopupMenu createMainMenu();

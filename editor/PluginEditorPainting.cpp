@@ -24,33 +24,33 @@ void VeskAudioProcessorEditor::paintMain (juce::Graphics& g)
 
     static const juce::Image logo = juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize);
 
-    const auto w = (float) mainView.getWidth();
-    const auto h = (float) mainView.getHeight();
-
-    ui::hw::brushedMetal (g, { 0.0f, 0.0f, w, h }, 16.0f, false);
+    // The editor fills its background under the main view; the chassis's corners show it.
+    panelCache.beginPaint();
+    panelCache.drawChassis (g, mainView.getLocalBounds(), ui::colors::background);
 
     if (logo.isValid())
         ui::drawWordmark (g, logo, { 20, 12, 87, 34 });
 
     // Glows first: the plates drawn next hide whatever part of them falls inside a panel.
-    ui::hw::keyBloom (g, freezeButton, ui::colors::ice, ui::hw::litAmount (freezeButton));
-    ui::hw::keyBloom (g, autoSweepButton, ui::colors::amber, ui::hw::litAmount (autoSweepButton));
+    panelCache.drawBloom (g, freezeButton, ui::colors::ice, ui::hw::litAmount (freezeButton));
+    panelCache.drawBloom (g, autoSweepButton, ui::colors::amber, ui::hw::litAmount (autoSweepButton));
 
     if (transportButton.isVisible())
-        ui::hw::keyBloom (g, transportButton, ui::colors::playing, transportButton.getToggleState() ? 1.0f : 0.0f);
+        panelCache.drawBloom (g, transportButton, ui::colors::playing, transportButton.getToggleState() ? 1.0f : 0.0f);
 
     for (auto& b : presetButtons)
-        ui::hw::keyBloom (g, *b, ui::colors::text, ui::hw::litAmount (*b) * 0.8f);
+        panelCache.drawBloom (g, *b, ui::colors::text, ui::hw::litAmount (*b) * 0.8f);
 
     panel::drawHeader (g, panel::headerLayout (freezeButton.getX()), processor.isPlaying.load());
 
     const auto none = juce::Colours::transparentBlack;
-    panel::drawPanel (g, scaleBoundsA, "SCALE A", ui::colors::purple, alphaA);
-    panel::drawPanel (g, scaleBoundsB, "SCALE B", ui::colors::cyan, alphaB);
-    panel::drawPanel (g, timingBounds, "TIMING", none, 1.0f);
-    panel::drawPanel (g, morphBounds, "SCALE MORPH", none, 1.0f);
-    panel::drawPanel (g, outputBounds, "OUTPUT", none, 1.0f);
-    panel::drawPanel (g, presetsBounds, "PRESETS", none, 1.0f);
+    const auto plate = [this] (juce::Graphics& pg, juce::Rectangle<int> area) { panelCache.drawPlate (pg, area); };
+    panel::drawPanel (g, scaleBoundsA, "SCALE A", ui::colors::purple, alphaA, plate);
+    panel::drawPanel (g, scaleBoundsB, "SCALE B", ui::colors::cyan, alphaB, plate);
+    panel::drawPanel (g, timingBounds, "TIMING", none, 1.0f, plate);
+    panel::drawPanel (g, morphBounds, "SCALE MORPH", none, 1.0f, plate);
+    panel::drawPanel (g, outputBounds, "OUTPUT", none, 1.0f, plate);
+    panel::drawPanel (g, presetsBounds, "PRESETS", none, 1.0f, plate);
 
     panel::drawScaleCaptions (g, scaleBoundsA, alphaA,
                               { aOctMinKnob.getBounds(), aOctMaxKnob.getBounds(), aVelMinKnob.getBounds(), aVelMaxKnob.getBounds() });

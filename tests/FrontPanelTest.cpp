@@ -313,3 +313,62 @@ TEST (Wordmark, AnImageWithoutPixelsDrawsNothing)
     const auto image = uitest::paint (160, 60, [] (juce::Graphics& g) { ui::drawWordmark (g, juce::Image(), { 20, 12, 87, 34 }); });
     EXPECT_EQ (uitest::countInk (image, image.getBounds()), 0);
 }
+
+//==============================================================================
+TEST (FrontPanelCache, CompositesTheMetalAndGlowsAsTheKitDrawsThem)
+{
+    const juce::Rectangle<int> chassis { 0, 0, 300, 200 };
+    const juce::Rectangle<int> plate { 20, 60, 200, 100 };
+    juce::Component parent, button;
+    parent.setBounds (chassis);
+    parent.addAndMakeVisible (button);
+    button.setBounds (30, 14, 80, 26); // its glow reaches the plate's top-left corner
+
+    const auto direct = [&] (bool lit)
+    {
+        return uitest::paint (300, 200, [&] (juce::Graphics& g) {
+            g.fillAll (ui::colors::background);
+            ui::hw::brushedMetal (g, chassis.toFloat(), 16.0f, false);
+            if (lit)
+                ui::hw::keyBloom (g, button, ui::colors::ice, 1.0f);
+            ui::hw::brushedMetal (g, plate.toFloat(), 10.0f, true);
+        });
+    };
+
+    ui::panel::PanelCache cache;
+    const auto cached = [&] (bool lit)
+    {
+        return uitest::paint (300, 200, [&] (juce::Graphics& g) {
+            cache.beginPaint();
+            cache.drawChassis (g, chassis, ui::colors::background);
+            cache.drawBloom (g, button, ui::colors::ice, lit ? 1.0f : 0.0f);
+            cache.drawPlate (g, plate);
+        });
+    };
+
+    for (const bool lit : { false, true, false })
+    {
+        SCOPED_TRACE (lit);
+        const auto a = direct (lit);
+        const auto b = cached (lit);
+        int worst = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                worst = juce::jmax (worst, uitest::distance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
+        EXPECT_LE (worst, 6); // rounding of one blend more at most
+    }
+
+    // Repaints in the same state reuse every rendering; a glow changing its amount renders again.
+    const auto made = cache.renderCount();
+    cached (false);
+    cached (false);
+    EXPECT_EQ (cache.renderCount(), made);
+    cached (true);
+    EXPECT_EQ (cache.renderCount(), made + 1);
+    cached (true);
+    EXPECT_EQ (cache.renderCount(), made + 1);
+
+    // A new size renders again.
+    uitest::paint (300, 200, [&] (juce::Graphics& g) { cache.drawChassis (g, { 0, 0, 290, 200 }, ui::colors::background); });
+    EXPECT_EQ (cache.renderCount(), made + 2);
+}
