@@ -252,6 +252,9 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
     mainView.addAndMakeVisible (menuButton);
 
     setWantsKeyboardFocus (standalone);
+
+    if (standalone)
+        windowFocusForwarder.emplace (*this);
     tempoSourceSelector.setVisible (! standalone);
 
     transportButton.setClickingTogglesState (true);
@@ -342,6 +345,22 @@ VeskAudioProcessorEditor::~VeskAudioProcessorEditor() = default;
 void VeskAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (ui::colors::background);
+}
+
+VeskAudioProcessorEditor::WindowFocusForwarder::WindowFocusForwarder (VeskAudioProcessorEditor& e) : editor (e)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+VeskAudioProcessorEditor::WindowFocusForwarder::~WindowFocusForwarder()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void VeskAudioProcessorEditor::WindowFocusForwarder::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && focused != &editor && focused->isParentOf (&editor) && editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 bool VeskAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The front panel: every control of the application, bound to the processor's parameters,
@@ -169,6 +170,19 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoSweepAttachment, freezeAttachment;
     juce::TooltipWindow tooltipWindow;
+
+    // In the app, the keyboard focus that the shell's window takes for itself when it is
+    // activated is handed on to the editor, so space works before anything was clicked.
+    struct WindowFocusForwarder final : juce::FocusChangeListener
+    {
+        explicit WindowFocusForwarder (VeskAudioProcessorEditor& e);
+        ~WindowFocusForwarder() override;
+        void globalFocusChanged (juce::Component* focused) override;
+
+        VeskAudioProcessorEditor& editor;
+    };
+
+    std::optional<WindowFocusForwarder> windowFocusForwarder;
 
     // Timing constants of the poll.
     static constexpr int timerPeriodMs = 66;

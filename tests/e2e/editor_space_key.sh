@@ -62,13 +62,8 @@ level=$(peak 2)
 loud "$level" || vesk_fail "the pose does not play (peak $level)"
 echo "ok: playing (peak $level)"
 
-# Focus: the window is activated and its panel clicked, away from any control (client (200, 40)),
-# as a user does before typing.
-read -r wx wy ww wh <<<"$(vesk_window_geometry "$window")"
-border=$(( (ww - 920) / 2 ))
-top=$(( wh - 738 - border ))
+# The window is activated as the window manager does; nothing is clicked before typing.
 xdotool windowactivate --sync "$window"
-xdotool mousemove --window "$window" $((border + 200)) $((top + 40)) click 1
 sleep 0.3
 
 xdotool key space
