@@ -55,4 +55,9 @@ TEST (AboutDialog, AFixedSizeDialogOwningANewAboutPanel)
     EXPECT_EQ (about->getWidth(), 820);
     EXPECT_EQ (about->getHeight(), 760);
     EXPECT_EQ (about->getTextEditor().getText(), "line one\nline two");
+
+    // The (read-only) text leaves Escape to the dialog, also when it has the keyboard focus.
+    auto* text = dynamic_cast<juce::TextEditor*> (about->getChildComponent (0));
+    ASSERT_NE (text, nullptr);
+    EXPECT_FALSE (text->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 }

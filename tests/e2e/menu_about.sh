@@ -56,13 +56,21 @@ mkdir -p "$VESK_BUILD_DIR/test-output"
 "$python" -c "import sys; from PIL import ImageGrab; ImageGrab.grab(bbox=($ax, $ay, $ax + $aw, $ay + $ah), xdisplay=sys.argv[1]).save(sys.argv[2])" \
     "$DISPLAY" "$VESK_BUILD_DIR/test-output/about-dialog.png" || vesk_fail "no screenshot of the About dialog"
 
-xdotool windowactivate --sync "$about" 2>/dev/null
-xdotool key Escape
-for i in $(seq 1 50); do
-    xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 || break
-    sleep 0.1
+# The key goes to the focused window: focus the dialog (a click into the help text, which must leave
+# Escape to the dialog), and again if a busy machine was slow.
+closed=0
+for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$about" 2>/dev/null
+    xdotool mousemove --sync $((ax + aw / 2)) $((ay + 300)) click 1
+    sleep 0.5
+    xdotool key Escape
+    for i in $(seq 1 30); do
+        xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 || { closed=1; break; }
+        sleep 0.1
+    done
+    [ "$closed" -eq 1 ] && break
 done
-xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 && vesk_fail "Escape did not close the About dialog"
+[ "$closed" -eq 1 ] || vesk_fail "Escape did not close the About dialog"
 kill -0 "$app_pid" 2>/dev/null || vesk_fail "the app ended"
 echo "ok: Escape closes it"
 
