@@ -356,3 +356,32 @@ TEST (PresetLoad, ARefusedFileIsSilentAndAGoodOneApplies)
     EXPECT_FLOAT_EQ (f.plain ("internalTempo"), 77.0f);
     EXPECT_TRUE (notices.shown.empty());
 }
+
+TEST (PresetLoad, TheHighlightStaysForTheSameValuesAndGoesForOthers)
+{
+    Fixture f;
+    auto& e = f.open();
+    ScratchFolder scratch;
+
+    e.applyPresetButton (2);
+    const auto same = scratch.folder.getChildFile ("same.vesk");
+    ASSERT_TRUE (vesk::savePresetFile (f.processor->apvts, same).wasOk());
+    f.setPlain ("internalTempo", f.plain ("internalTempo") + 30.0f);
+    const auto other = scratch.folder.getChildFile ("other.vesk");
+    ASSERT_TRUE (vesk::savePresetFile (f.processor->apvts, other).wasOk());
+
+    e.applyPresetButton (2);
+    for (int i = 0; i < 4; ++i)
+        e.timerCallback();
+
+    e.loadPresetFrom (same);
+    e.timerCallback();
+    EXPECT_TRUE (e.presetButtons[2]->getToggleState());
+    EXPECT_EQ (f.processor->currentPreset.load(), 2);
+
+    e.loadPresetFrom (other);
+    EXPECT_TRUE (e.presetButtons[2]->getToggleState()); // until the timer looks
+    e.timerCallback();
+    EXPECT_FALSE (e.presetButtons[2]->getToggleState());
+    EXPECT_EQ (f.processor->currentPreset.load(), -1);
+}
