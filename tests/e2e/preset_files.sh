@@ -69,10 +69,15 @@ choose_file() {
     sleep 0.3
     xdotool type --delay 30 "$name"
     xdotool key Return
-    local i
-    for i in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
+    # A name with a folder in it first takes the browser to the folder, keeping the rest in the
+    # box: Return again confirms it.
+    local i attempt
+    for attempt in 1 2; do
+        for i in $(seq 1 30); do
+            xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
+            sleep 0.1
+        done
+        xdotool key Return
     done
     vesk_fail "the '$title' dialog did not close"
 }
@@ -93,6 +98,23 @@ choose_file "Save Vesk preset" trip
 wait_file "$documents/trip.vesk"
 python3 "$check" format "$documents/trip.vesk" morphPos=40 || vesk_fail "trip.vesk is not a preset file as expected"
 echo "ok: saved through the chooser, byte for byte"
+
+# A save that cannot be written (into a "folder" that is a file, which fails for root too) is told
+# in an alert, and leaves nothing behind.
+printf 'x' >"$documents/blocker"
+click_at saveButton
+choose_file "Save Vesk preset" blocker/lost
+alert=$(vesk_wait_window "Preset not saved" 10) || { cat "$log"; vesk_fail "no alert for a failed save"; }
+[ "$(cat "$documents/blocker")" = "x" ] || vesk_fail "the failed save changed the file in its way"
+[ "$(ls -A "$documents" | tr '\n' ' ')" = "blocker trip.vesk " ] || vesk_fail "the failed save left $(ls -A "$documents")"
+xdotool windowactivate --sync "$alert" 2>/dev/null
+xdotool key Return
+for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Preset not saved\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name "^Preset not saved\$" >/dev/null 2>&1 && vesk_fail "the alert did not close"
+echo "ok: a failed save is told"
 
 # Another preset changes the parameters (saved again to show it).
 click_at preset0
