@@ -84,6 +84,21 @@ void timerTick (benchmark::State& state, juce::AudioProcessor::WrapperType type)
     }
 }
 
+// The panel painting alone (chassis, plates, glows, captions), without the controls on top.
+void panelPaint (benchmark::State& state, bool tickOnly)
+{
+    OpenEditor e (juce::AudioProcessor::wrapperType_Standalone);
+    const auto region = e.tickRegion();
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (e.image);
+        if (tickOnly)
+            g.reduceClipRegion (region);
+        e.editor->paintMain (g);
+    }
+}
+
 void standaloneWholePaint (benchmark::State& s) { wholePaint (s, juce::AudioProcessor::wrapperType_Standalone); }
 void pluginWholePaint (benchmark::State& s) { wholePaint (s, juce::AudioProcessor::wrapperType_VST3); }
 void standaloneTimerTick (benchmark::State& s) { timerTick (s, juce::AudioProcessor::wrapperType_Standalone); }
@@ -94,3 +109,5 @@ BENCHMARK (standaloneWholePaint)->Name ("EditorPaint/Standalone/whole")->Unit (b
 BENCHMARK (pluginWholePaint)->Name ("EditorPaint/Plugin/whole")->Unit (benchmark::kMillisecond);
 BENCHMARK (standaloneTimerTick)->Name ("EditorPaint/Standalone/tick")->Unit (benchmark::kMillisecond);
 BENCHMARK (pluginTimerTick)->Name ("EditorPaint/Plugin/tick")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (panelPaint, whole, false)->Name ("EditorPaint/Standalone/panel-whole")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (panelPaint, tick, true)->Name ("EditorPaint/Standalone/panel-tick")->Unit (benchmark::kMillisecond);

@@ -43,7 +43,8 @@ target_compile_definitions(VeskScaleGlissor
         # Debian's JUCE defines the URI from the plug-in name unless it is given here too.
         JucePlugin_LV2URI="${VESK_LV2_URI}"
         VESK_UPDATE_SERVER="${VESK_UPDATE_SERVER}"
-        VESK_PRODUCT_SLUG="${VESK_PRODUCT_SLUG}")
+        VESK_PRODUCT_SLUG="${VESK_PRODUCT_SLUG}"
+        VESK_CONTACT_EMAIL="${VESK_CONTACT_EMAIL}")
 
 target_link_libraries(VeskScaleGlissor
     PRIVATE

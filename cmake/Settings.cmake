@@ -1,4 +1,4 @@
-# Build settings: where the embedded resources come from, and the update server.
+# Build settings: where the embedded resources come from, the update server and the contact address.
 
 set(VESK_RESOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/../shared/resources"
     CACHE PATH "Folder holding piano/ (the pNNN_hard.ogg / pNNN_soft.ogg recordings) and fonts/ (SpaceGrotesk-Medium.ttf)")
@@ -6,6 +6,8 @@ set(VESK_UPDATE_SERVER "updates.vesk.example"
     CACHE STRING "Host name of the update server (the manifest is fetched from https://<host>/updates/vesk.json)")
 set(VESK_PRODUCT_SLUG "scale-glissor"
     CACHE STRING "Product slug: the manifest member and the product page /apps/<slug>")
+set(VESK_CONTACT_EMAIL "contact@vesk.example"
+    CACHE STRING "Contact e-mail address shown in the About dialog's help text")
 
 get_filename_component(VESK_RESOURCE_DIR_ABS "${VESK_RESOURCE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
 
@@ -36,4 +38,8 @@ if(_vesk_host_len GREATER 253)
 endif()
 if(NOT VESK_PRODUCT_SLUG MATCHES "^[a-z0-9]+(-[a-z0-9]+)*$")
     message(FATAL_ERROR "VESK_PRODUCT_SLUG '${VESK_PRODUCT_SLUG}' is not a slug (lower-case letters, digits and single '-').")
+endif()
+# The contact address is only shown, but the help text is built from it as a literal: keep it plain.
+if(NOT VESK_CONTACT_EMAIL MATCHES "^[A-Za-z0-9._+-]+@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$")
+    message(FATAL_ERROR "VESK_CONTACT_EMAIL '${VESK_CONTACT_EMAIL}' is not a plain e-mail address (name@host).")
 endif()

@@ -248,7 +248,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
     menuButton.setButtonText (utf8 ("\xe2\x8b\xaf"));
     menuButton.setColour (juce::TextButton::buttonColourId, ui::colors::control);
     menuButton.setColour (juce::TextButton::textColourOffId, ui::colors::text);
-    // The menu's action is wired with the menu itself.
+    menuButton.onClick = [this] { showMainMenu(); };
     mainView.addAndMakeVisible (menuButton);
 
     setWantsKeyboardFocus (standalone);
@@ -306,7 +306,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
         setButtonColours (*button, ui::colors::control, ui::colors::text, juce::Colour (0xffc0c4d0), juce::Colour (0xff07120d));
         auto* b = button.get();
         b->onLitChange = [this, b] { repaintPanel (glowRegion (*b)); };
-        // The preset's click action is wired with the preset buttons' behaviour.
+        b->onClick = [this, i] { applyPresetButton ((int) i); };
         mainView.addAndMakeVisible (*b);
         presetButtons.push_back (std::move (button));
     }
@@ -317,7 +317,8 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
         b->setColour (juce::TextButton::textColourOffId, ui::colors::secondary);
         mainView.addAndMakeVisible (*b);
     }
-    // Save and Load open the preset file chooser; wired with the preset files.
+    saveButton.onClick = [this] { showPresetChooser (true); };
+    loadButton.onClick = [this] { showPresetChooser (false); };
 
     baseHeight = standalone ? vesk::EditorLayout::standaloneHeight : vesk::EditorLayout::pluginHeight;
     addAndMakeVisible (mainView);

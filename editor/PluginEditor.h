@@ -2,9 +2,11 @@
 
 #include "editor/AnimatedButton.h"
 #include "editor/CurveSelector.h"
+#include "editor/FrontPanel.h"
 #include "editor/MorphBar.h"
 #include "editor/OutputPanel.h"
 #include "editor/PianoKeyboard.h"
+#include "editor/PresetFile.h"
 #include "editor/RestSelector.h"
 #include "editor/ValueText.h"
 #include "generator/PluginProcessor.h"
@@ -45,6 +47,26 @@ public:
 
     // The panel artwork behind the controls.
     void paintMain (juce::Graphics& g);
+
+    // Preset buttons and preset files.
+    void applyPresetButton (int index);
+    void showPresetChooser (bool saving);
+    void writePresetFile (const juce::FileChooser& chooser);
+    void readPresetFile (const juce::FileChooser& chooser);
+    void savePresetAs (const juce::File& chosen); // the empty file (a cancelled dialog) does nothing
+    void loadPresetFrom (const juce::File& file);
+
+    // How a failed save is told and a replacement asked for; tests put their own here.
+    vesk::NoticePresenter presetNotice = vesk::presentNotice;
+
+    // The panel's metal and glows, rendered once and composited on every repaint.
+    ui::panel::PanelCache panelCache;
+
+    // The header's menu.
+    juce::PopupMenu createMainMenu();
+    void showMainMenu();
+    void startUpdateCheck();
+    void showAboutDialog();
 
     // Parent of every control; paints the panel through paintMain.
     class MainView final : public juce::Component
@@ -165,6 +187,7 @@ public:
     // Timing constants of the poll.
     static constexpr int timerPeriodMs = 66;
     static constexpr int snapshotDelayTicks = 2;
+    static constexpr int presetSnapshotDelayTicks = 4; // after a preset button's click
     static constexpr float editTolerance = 0.004f;
     static constexpr float dimmedAlpha = 0.35f;
     static constexpr int headerHeight = 60;

@@ -2,7 +2,8 @@
 """Grabs the editor from an X display and checks pixels at the rectangles the editor's layout
 gives for its default size (920 x 738 stand-alone, 920 x 758 plug-in).
 
-  editor_pixels.py standalone DISPLAY "X Y W H" PRESET OUT.png   (geometry of the app's top-level window)
+  editor_pixels.py standalone DISPLAY "X Y W H" PRESET OUT.png [LAYOUT]   (geometry of the app's top-level window;
+                   LAYOUT: the editor_layout tool's rectangles, which add the lamp and the panels' plates)
   editor_pixels.py plugin DISPLAY "X Y W H" OUT.png              (geometry of the editor's own window)
 """
 import sys
@@ -21,6 +22,18 @@ KEYBOARD_A = (22, 178, 421, 98)
 TRANSPORT = (508, 16, 76, 26)
 TEMPO_SOURCE = (510, 16, 140, 26)
 ROUTING_HELP = (12, 736, 240, 18)
+
+
+def read_layout(path):
+    rects = {}
+    with open(path) as f:
+        for line in f:
+            name, *numbers = line.split()
+            rects[name] = tuple(int(n) for n in numbers)
+    return rects
+
+
+PANELS = ("presets", "scaleA", "scaleB", "timing", "morph", "output")
 
 
 def pixels(image, rect):
@@ -56,7 +69,7 @@ def grab(display, x, y, w, h, out):
     return image
 
 
-def standalone(display, geometry, preset, out):
+def standalone(display, geometry, preset, out, layout=None):
     x, y, w, h = map(int, geometry.split())
     # The window draws its own title bar and border: the client area is centred horizontally
     # and sits on the bottom border.
@@ -78,6 +91,25 @@ def standalone(display, geometry, preset, out):
     green = count(image, TRANSPORT, lambda r, g, b: g > r + 60 and g > b + 30)
     expect(green > 300, f"the transport key is lit for playing ({green} px)")
 
+    if layout is None:
+        return
+    rects = read_layout(layout)
+    expect(rects[f"preset{preset}"] == preset_button(preset) and rects["transportButton"] == TRANSPORT,
+           "the layout tool agrees with the rectangles above")
+
+    lamp = count(image, rects["lamp"], lambda r, g, b: g > r + 60 and g > b + 30)
+    expect(lamp > 30, f"the header lamp is lit while the generator plays ({lamp} px)")
+
+    for panel in PANELS:
+        # The plate is painted under the controls: its title in light letters, its two screws dark
+        # against the metal.
+        title = count(image, rects[panel + "Title"], lambda r, g, b: min(r, g, b) > 150)
+        x, y, w, h = rects[panel]
+        screws = [luminance(image, (sx - 2, y + 8, 4, 4)) for sx in (x + 10, x + w - 10)]
+        plate = luminance(image, (x + w // 2 - 20, y + 3, 40, 3))
+        expect(title > 40 and all(s < plate for s in screws),
+               f"the {panel} plate: title {title} px, screws {screws[0]:.0f}/{screws[1]:.0f} against the plate {plate:.0f}")
+
 
 def plugin(display, geometry, out):
     x, y, w, h = map(int, geometry.split())
@@ -94,7 +126,7 @@ def plugin(display, geometry, out):
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "standalone":
-        standalone(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5])
+        standalone(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
     elif mode == "plugin":
         plugin(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

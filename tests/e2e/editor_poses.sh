@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # The stand-alone app shows its own editor at 920 x 738 under Xvfb with a window manager, for each
 # --pose: a screenshot of each goes to build/test-output/, and pixels at the layout's rectangles
-# show the pose's preset button lit, lit keys on scale A and the transport key playing.
+# show the pose's preset button lit, lit keys on scale A, the transport key playing, the header lamp
+# lit (the app runs on JACK's dummy backend, so the generator plays) and the six panels' plates.
+#
+#   editor_poses.sh <path of editor_layout>
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
+layout_tool=${1:-}
 [ -x "$VESK_STANDALONE_BIN" ] || vesk_fail "no app at $VESK_STANDALONE_BIN"
+[ -x "$layout_tool" ] || vesk_fail "no layout tool at '$layout_tool'"
+command -v jackd >/dev/null || vesk_fail "jackd is not installed"
 check="$(dirname "$0")/editor_pixels.py"
 python=$(vesk_python_pil)
 out_dir="$VESK_BUILD_DIR/test-output"
 mkdir -p "$out_dir"
 
 vesk_fresh_home
+layout="$HOME/layout.txt"
+"$layout_tool" 920 738 >"$layout" || vesk_fail "the layout tool failed"
+export JACK_DEFAULT_SERVER="vesk-poses-$$"
+jack_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+    [ -n "$jack_pid" ] && kill -TERM "$jack_pid" 2>/dev/null && vesk_wait_exit "$jack_pid" 10
     vesk_stop_x
     rm -rf "$VESK_HOME"
 }
 trap cleanup EXIT
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$HOME/jackd.log" 2>&1 &
+jack_pid=$!
+jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$HOME/jackd.log"; vesk_fail "the JACK server did not start"; }
 vesk_start_x
 
 # pose, its factory preset
@@ -32,7 +46,7 @@ run_pose() {
     window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "$pose: no window"; }
     sleep 1.5 # the first ticks: preset adopted, selectors' glows settled
 
-    "$python" "$check" standalone "$DISPLAY" "$(vesk_window_geometry "$window")" "$preset" "$out_dir/editor-$pose.png" \
+    "$python" "$check" standalone "$DISPLAY" "$(vesk_window_geometry "$window")" "$preset" "$out_dir/editor-$pose.png" "$layout" \
         || vesk_fail "$pose: the editor does not show the pose"
 
     kill -TERM "$app_pid"

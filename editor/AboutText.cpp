@@ -1,0 +1,57 @@
+#include "editor/AboutText.h"
+
+#if ! defined(VESK_UPDATE_SERVER) || ! defined(VESK_PRODUCT_SLUG) || ! defined(VESK_CONTACT_EMAIL)
+ #error "VESK_UPDATE_SERVER, VESK_PRODUCT_SLUG and VESK_CONTACT_EMAIL must be defined by the build"
+#endif
+
+namespace vesk
+{
+const juce::String aboutText = juce::String::fromUTF8 (
+    "Vesk Scale Glissor, version 0.4.2\n"
+    "\n"
+    "\n"
+    "HOW TO USE\n"
+    "\n"
+    "Scale Glissor generates MIDI notes / basic sounds - choose under OUTPUT\n"
+    "(If no MIDI device is shown, make sure it's properly connected).\n"
+    "\n"
+    "DAW MIDI ROUTING\n"
+    "\n"
+    "1. Load Vesk on a MIDI track.\n"
+    "2. Create a second MIDI track and put any instrument on it.\n"
+    "3. Route the instrument track's MIDI input from the Vesk track\n"
+    "Ableton Live: \n"
+    "set 'MIDI From' to the Vesk track and pick 'Vesk' in the chooser below it).\n"
+    "make sure to use the VST3, since Live cannot route MIDI from AU plugins.\n"
+    "Logic or GarageBand:\n"
+    "use the AU with OUT set to Internal Synth.\n"
+    "4. Arm the instrument track and press Play.\n"
+    "Vesk follows the host transport and you should hear notes drawn from Scale A.\n"
+    "5. From there - pick a preset or set up your own two scales, morph between them with the bar, or hit AUTO-SWEEP "
+    "and let Vesk travel on its own.\n"
+    "\n"
+    "Hearing nothing? Check the instrument track is armed and the header dot says 'playing'.\n"
+    "\n"
+    "\n"
+    "THE IDEA\n"
+    "\n"
+    "VESK was made with a particular vision in mind: exploring the relationship between an improvising human player "
+    "and a machine that randomly shifts from a diatonic scale to complete dodecaphony over time (hence the last "
+    "factory preset).\n"
+    "\n"
+    "That said, I'm sure any musician playing with it will have all kinds of ideas, and I hope it can serve your "
+    "musical aspirations.\n"
+    "\n"
+    "\n"
+    "GET IN TOUCH\n"
+    "\n"
+    "Feedback, ideas and music made with VESK are always welcome: visit " VESK_UPDATE_SERVER "/apps/" VESK_PRODUCT_SLUG
+    " or write to " VESK_CONTACT_EMAIL ".\n"
+    "\n"
+    "Vesk Scale Glissor is made by the Vesk Scale Glissor project and is free software under the GNU General Public "
+    "License version 3. Built with JUCE. The piano is the Upright Piano KW from the FreePats project (public domain). "
+    "Check for updates from the menu in the top-right corner.\n"
+    "\n"
+    "\n"
+    "Vesk Scale Glissor plug-in by the Vesk Scale Glissor project.");
+} // namespace vesk

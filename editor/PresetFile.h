@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+// User preset files: the parameter tree as plain-text XML, "stateVersion" 2 on its root, CR LF
+// line ends. Message thread.
+namespace vesk
+{
+inline constexpr const char* presetFileExtension = ".vesk";
+inline constexpr const char* presetFilePattern = "*.vesk";
+
+// A preset file comes from anywhere: larger files are refused unread.
+inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+// The file's text for the tree: the copy with "stateVersion" 2, as XML with the default text
+// format (declaration, CR LF, attributes wrapped after 60 characters, one final CR LF).
+juce::String presetFileText (const juce::ValueTree& state);
+
+// Where a save goes: a name with no extension gets ".vesk", so Load's filter finds it again;
+// any other extension is the user's choice and stays.
+juce::File presetFileTarget (const juce::File& chosen);
+
+// Writes the current parameters to file through a hidden temporary file beside it, moved over
+// it only once the whole text is written. On failure the target is as it was and the result
+// says why.
+juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
+
+// Reads at most maxPresetFileBytes, checks the text and the root and applies the tree; false,
+// with nothing changed, for anything it refuses.
+bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
+
+// What the preset actions tell or ask the user.
+struct PresetNotice
+{
+    juce::String title, message;
+    juce::String confirmButton; // empty: a message with a single OK button
+    juce::String cancelButton;
+};
+
+// A save that failed, naming the file and the reason.
+PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason);
+
+// The name typed had no extension and the file with ".vesk" added exists: the dialog's own
+// overwrite question was about another name, so ask again for this one.
+PresetNotice replaceFileNotice (const juce::File& file);
+
+// An asynchronous alert window; onConfirm runs when its confirm button is chosen.
+void presentNotice (const PresetNotice& notice, std::function<void()> onConfirm);
+
+using NoticePresenter = std::function<void (const PresetNotice&, std::function<void()>)>;
+} // namespace vesk

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The header's menu in the stand-alone app under Xvfb with a window manager: its About item opens
+# an 820 x 760 dialog titled "About Vesk Scale Glissor", and Escape closes it.
+#
+#   menu_about.sh <path of editor_layout>
+set -uo pipefail
+. "$(dirname "$0")/lib.sh"
+
+layout_tool=${1:-}
+[ -x "$VESK_STANDALONE_BIN" ] || vesk_fail "no app at $VESK_STANDALONE_BIN"
+[ -x "$layout_tool" ] || vesk_fail "no layout tool at '$layout_tool'"
+
+vesk_fresh_home
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+    vesk_stop_x
+    rm -rf "$VESK_HOME"
+}
+trap cleanup EXIT
+
+read -r _ mx my mw mh <<<"$("$layout_tool" 920 738 | grep '^menuButton ')"
+[ -n "${mh:-}" ] || vesk_fail "no menu button in the layout"
+
+vesk_start_x
+log="$HOME/app.log"
+"$VESK_STANDALONE_BIN" >"$log" 2>&1 &
+app_pid=$!
+window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "no window"; }
+sleep 1
+read -r wx wy ww wh <<<"$(vesk_window_geometry "$window")"
+border=$(((ww - 920) / 2))
+xdotool mousemove --sync $((wx + border + mx + mw / 2)) $((wy + wh - 738 - border + my + mh / 2)) click 1
+sleep 0.8
+
+# Down to the first item, down past the separator to the second, Return.
+xdotool key Down
+sleep 0.2
+xdotool key Down
+sleep 0.2
+xdotool key Return
+
+about=$(vesk_wait_window "About Vesk Scale Glissor" 10) || { cat "$log"; vesk_fail "no About dialog"; }
+sleep 0.5
+read -r ax ay aw ah <<<"$(vesk_window_geometry "$about")"
+# The native title bar is the window manager's: the client area itself is the panel's size.
+[ "$aw" -eq 820 ] && [ "$ah" -eq 760 ] || vesk_fail "the About dialog is $aw x $ah"
+echo "ok: the About dialog opens at 820 x 760"
+# JUCE asks for a window without the resize function; the window manager then offers no resizing.
+xprop -id "$about" _NET_WM_ALLOWED_ACTIONS > "$HOME/actions.txt"
+grep -q '_NET_WM_ACTION_MOVE' "$HOME/actions.txt" && ! grep -q '_NET_WM_ACTION_RESIZE' "$HOME/actions.txt" \
+    || { cat "$HOME/actions.txt"; vesk_fail "the About dialog can be resized"; }
+echo "ok: it cannot be resized"
+python=$(vesk_python_pil)
+mkdir -p "$VESK_BUILD_DIR/test-output"
+"$python" -c "import sys; from PIL import ImageGrab; ImageGrab.grab(bbox=($ax, $ay, $ax + $aw, $ay + $ah), xdisplay=sys.argv[1]).save(sys.argv[2])" \
+    "$DISPLAY" "$VESK_BUILD_DIR/test-output/about-dialog.png" || vesk_fail "no screenshot of the About dialog"
+
+# The key goes to the focused window: focus the dialog (a click into the help text, which must leave
+# Escape to the dialog), and again if a busy machine was slow.
+closed=0
+for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$about" 2>/dev/null
+    xdotool mousemove --sync $((ax + aw / 2)) $((ay + 300)) click 1
+    sleep 0.5
+    xdotool key Escape
+    for i in $(seq 1 30); do
+        xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 || { closed=1; break; }
+        sleep 0.1
+    done
+    [ "$closed" -eq 1 ] && break
+done
+[ "$closed" -eq 1 ] || vesk_fail "Escape did not close the About dialog"
+kill -0 "$app_pid" 2>/dev/null || vesk_fail "the app ended"
+echo "ok: Escape closes it"
+
+kill -TERM "$app_pid"
+vesk_wait_exit "$app_pid" 20 || { cat "$log"; vesk_fail "the app did not quit on SIGTERM"; }
+app_pid=""
