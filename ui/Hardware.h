@@ -9,7 +9,8 @@
 
 // Stateless drawing kit of the hardware look: wells, keys, glows, metal,
 // screws, LCD, knob and keybed. Every function draws on the Graphics passed in
-// and leaves it with whatever colour or fill it set last.
+// and leaves it with whatever colour or fill it set last, except the keybed,
+// which leaves it as it found it.
 namespace ui::hw
 {
     //==============================================================================

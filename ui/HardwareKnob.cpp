@@ -272,6 +272,15 @@ namespace
 void keybed (juce::Graphics& g, juce::Rectangle<float> area, int firstNote, int lastNote,
              const std::function<float (int)>& litOf, juce::Colour litColour)
 {
+    juce::Rectangle<float> keys (area.getX() + 4.0f, area.getY() + 4.0f,
+                                 juce::jmax (area.getWidth() - 8.0f, 0.0f), juce::jmax (area.getHeight() - 8.0f, 0.0f));
+    auto maskArea = keys.getSmallestIntegerContainer().expanded (16);
+
+    // Each of the bed's hundreds of fills builds its edge table over the clip's
+    // whole height: keep the clip to what the bed and its glows can touch.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer().getUnion (maskArea).getUnion (maskArea.translated (0, 2)).expanded (2));
+
     g.setGradientFill ({ juce::Colour (0xff0c0d10), area.getX(), area.getY(), juce::Colour (0xff16171b), area.getX(), area.getBottom(), false });
     g.fillRoundedRectangle (area, 8.0f);
     g.setColour (juce::Colour (0x99000000));
@@ -279,8 +288,6 @@ void keybed (juce::Graphics& g, juce::Rectangle<float> area, int firstNote, int 
     g.setColour (juce::Colour (0x0affffff));
     g.drawLine (area.getX() + 8.0f, area.getBottom() - 1.0f, area.getRight() - 8.0f, area.getBottom() - 1.0f, 1.0f);
 
-    juce::Rectangle<float> keys (area.getX() + 4.0f, area.getY() + 4.0f,
-                                 juce::jmax (area.getWidth() - 8.0f, 0.0f), juce::jmax (area.getHeight() - 8.0f, 0.0f));
     auto layout = keybedLayout (keys, firstNote, lastNote);
 
     if (layout.empty())
@@ -291,8 +298,6 @@ void keybed (juce::Graphics& g, juce::Rectangle<float> area, int firstNote, int 
     lit.reserve (layout.size());
     for (auto& key : layout)
         lit.push_back (litOf ? litOf (key.note) : 0.0f);
-
-    auto maskArea = keys.getSmallestIntegerContainer().expanded (16);
 
     auto silhouettesOf = [&] (auto&& include)
     {

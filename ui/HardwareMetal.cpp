@@ -128,18 +128,29 @@ void brushedMetal (juce::Graphics& g, juce::Rectangle<float> r, float corner, bo
 
 void screw (juce::Graphics& g, juce::Point<float> c, float angleDegrees)
 {
-    g.setGradientFill (gradient ({ c.x - 1.0f, c.y - 1.6f }, { c.x + 5.0f, c.y + 5.0f },
-                                 { { 0.0, 0xff3d4046 }, { 0.58, 0xff202226 }, { 1.0, 0xff0d0e11 } }, true));
-    g.fillEllipse (c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f);
+    const juce::Colour slotColour (0xa6000000);
 
-    g.setColour (juce::Colour (0x99000000));
-    g.drawEllipse (c.x - 4.7f, c.y - 4.7f, 9.4f, 9.4f, 0.6f);
+    {
+        // A fill builds its edge table over the whole clip's height; kept to the
+        // screw's own few rows, a screw on a tall panel costs a fraction as much.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (juce::Rectangle<float> (c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f).getSmallestIntegerContainer().expanded (2));
 
-    juce::Path slot;
-    slot.addRoundedRectangle (c.x - 2.9f, c.y - 0.6f, 5.8f, 1.2f, 0.6f);
-    slot.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (angleDegrees), c.x, c.y));
-    g.setColour (juce::Colour (0xa6000000));
-    g.fillPath (slot);
+        g.setGradientFill (gradient ({ c.x - 1.0f, c.y - 1.6f }, { c.x + 5.0f, c.y + 5.0f },
+                                     { { 0.0, 0xff3d4046 }, { 0.58, 0xff202226 }, { 1.0, 0xff0d0e11 } }, true));
+        g.fillEllipse (c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f);
+
+        g.setColour (juce::Colour (0x99000000));
+        g.drawEllipse (c.x - 4.7f, c.y - 4.7f, 9.4f, 9.4f, 0.6f);
+
+        juce::Path slot;
+        slot.addRoundedRectangle (c.x - 2.9f, c.y - 0.6f, 5.8f, 1.2f, 0.6f);
+        slot.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (angleDegrees), c.x, c.y));
+        g.setColour (slotColour);
+        g.fillPath (slot);
+    }
+
+    g.setColour (slotColour);
 }
 
 void lcd (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour tint)
