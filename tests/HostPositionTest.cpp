@@ -297,3 +297,24 @@ TEST (Lv2Output, ABlockFitsTheMinimumBufferAndEveryNoteEnds)
     r.run (4096);
     expectEveryNoteEndsOnce (r.events, true);
 }
+
+// A host time at the end of the 64-bit range: the followed time stops there instead of
+// overflowing, and the position stays a number.
+TEST (HostPosition, ATimeAtTheEndOfItsRangeDoesNotOverflow)
+{
+    BlockRunner r (juce::AudioProcessor::wrapperType_LV2, 48000.0, 480);
+    oneNoteEverySixteenth (r);
+    r.manualPlayHead = true;
+    r.playHead.position = rolling (120.0, std::numeric_limits<juce::int64>::max() - 1000);
+    r.run (480);
+    r.playHead.position = {};
+    r.runSamples (4800, 480);
+
+    EXPECT_TRUE (r.p().isPlaying.load());
+    EXPECT_TRUE (std::isfinite (r.p().currentPpq.load()));
+
+    // The host carries on from where its time stopped: no relocation.
+    r.playHead.position = rolling (120.0, std::numeric_limits<juce::int64>::max());
+    r.run (480);
+    EXPECT_EQ (countAllNotesOff (r.events), 0u);
+}
