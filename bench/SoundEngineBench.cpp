@@ -4,18 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
 namespace
 {
-constexpr double benchRate = 48000.0;
 constexpr int blockSize = 512;
 
 // Restarts the engine with the given number of notes sounding (distinct pitches, held).
-void startVoices (vesk::SoundEngine& engine, int flavour, int count)
+void startVoices (vesk::SoundEngine& engine, double rate, int flavour, int count)
 {
-    engine.prepare (benchRate);
+    engine.prepare (rate);
     juce::AudioBuffer<float> audio (2, blockSize);
     audio.clear();
     juce::MidiBuffer midi;
@@ -55,8 +55,8 @@ void BM_PianoFirstLoad (benchmark::State& state)
     state.counters["rss_growth_MB"] = residentMegabytes() - before;
 }
 
-// One 512-sample stereo block at 48 kHz with a number of voices sounding in one flavour.
-void BM_RenderBlock (benchmark::State& state)
+// One 512-sample stereo block with a number of voices sounding in one flavour.
+void renderBlocks (benchmark::State& state, double rate)
 {
     const int flavour = (int) state.range (0);
     const int voices = (int) state.range (1);
@@ -64,7 +64,7 @@ void BM_RenderBlock (benchmark::State& state)
         vesk::pianoZones();
 
     auto engine = std::make_unique<vesk::SoundEngine>();
-    startVoices (*engine, flavour, voices);
+    startVoices (*engine, rate, flavour, voices);
 
     juce::AudioBuffer<float> audio (2, blockSize);
     const juce::MidiBuffer noEvents;
@@ -76,10 +76,10 @@ void BM_RenderBlock (benchmark::State& state)
         benchmark::DoNotOptimize (engine->render (audio, noEvents, flavour, 1.0f));
 
         // Every 2 s start again, before the shortest recording played here runs out.
-        if (++blocks == (int) (2.0 * benchRate) / blockSize)
+        if (++blocks == (int) (2.0 * rate) / blockSize)
         {
             state.PauseTiming();
-            startVoices (*engine, flavour, voices);
+            startVoices (*engine, rate, flavour, voices);
             blocks = 0;
             state.ResumeTiming();
         }
@@ -88,12 +88,26 @@ void BM_RenderBlock (benchmark::State& state)
     const auto iterations = (double) state.iterations();
     // Seconds per block, and seconds of audio per second of one core.
     state.counters["block_time"] = benchmark::Counter (iterations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter (iterations * blockSize / benchRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter (iterations * blockSize / rate, benchmark::Counter::kIsRate);
 }
+
+void BM_RenderBlock (benchmark::State& state) { renderBlocks (state, 48000.0); }
+void BM_RenderBlock96k (benchmark::State& state) { renderBlocks (state, 96000.0); }
+
+// The fastest repetition: on a shared machine the other repetitions mostly measure the neighbours.
+double fastest (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); }
 } // namespace
 
 BENCHMARK (BM_PianoFirstLoad)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RenderBlock)
     ->ArgNames ({ "flavour", "voices" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, vesk::numFlavours - 1, 1), { 1, 8, 32 } })
+    ->ComputeStatistics ("min", fastest)
+    ->Unit (benchmark::kMicrosecond);
+// The heaviest flavours where a host runs at twice the rate.
+BENCHMARK (BM_RenderBlock96k)
+    ->ArgNames ({ "flavour", "voices" })
+    ->Args ({ 7, 32 })
+    ->Args ({ 1, 32 })
+    ->ComputeStatistics ("min", fastest)
     ->Unit (benchmark::kMicrosecond);

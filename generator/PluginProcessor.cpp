@@ -1,5 +1,6 @@
 #include "generator/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "sound/OutputRouting.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ bool VeskAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VeskAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeskAudioProcessorEditor (*this);
 }
 
 bool VeskAudioProcessor::hasEditor() const { return true; }

@@ -18,14 +18,104 @@ constexpr float delayReturn = 0.3f;
 constexpr float voiceLevel = 0.16f;
 constexpr float pianoLevel = 1.35f;
 
-inline float sine (double x) noexcept { return (float) std::sin (x); }
+// Samples between two restarts of the phasors from the voice's own phases.
+constexpr int phasorResyncInterval = 256;
 
-inline float saw (double p, int partials) noexcept
+// The sine and cosine of an angle that grows by a fixed step every sample, advanced by one complex
+// rotation instead of a sine call. Restarted from the voice's phases at the start of every run,
+// every phasorResyncInterval samples and after a phase wrap, so it follows the accumulated phase
+// (rounding included) and its length never drifts from 1.
+struct Phasor
 {
-    float sum = 0.0f;
-    for (int k = 1; k <= partials; ++k)
-        sum += sine ((double) k * p) / (float) k;
-    return sum;
+    double s = 0.0, c = 1.0;
+    double stepS = 0.0, stepC = 1.0;
+
+    void setStep (double step) noexcept
+    {
+        stepS = std::sin (step);
+        stepC = std::cos (step);
+    }
+
+    void moveTo (double angle) noexcept
+    {
+        s = std::sin (angle);
+        c = std::cos (angle);
+    }
+
+    void advance() noexcept
+    {
+        const double nextS = s * stepC + c * stepS;
+        c = c * stepC - s * stepS;
+        s = nextS;
+    }
+
+    // The step and then a small extra angle e (|e| < 0.01), whose sine and cosine a short series
+    // gives to double precision.
+    void advance (double e) noexcept
+    {
+        const double e2 = e * e;
+        const double eS = e * (1.0 - e2 / 6.0 * (1.0 - e2 / 20.0));
+        const double eC = 1.0 - e2 / 2.0 * (1.0 - e2 / 12.0);
+        const double totalS = stepS * eC + stepC * eS;
+        const double totalC = stepC * eC - stepS * eS;
+        const double nextS = s * totalC + c * totalS;
+        c = c * totalC - s * totalS;
+        s = nextS;
+    }
+};
+
+// 1 / k in single precision: a product with it is within an ulp of the quotient, at a fraction of the cost.
+constexpr float inverseOf[10] { 0.0f, 1.0f, 1.0f / 2.0f, 1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f, 1.0f / 6.0f, 1.0f / 7.0f, 1.0f / 8.0f, 1.0f / 9.0f };
+
+// A voice's run is rendered in chunks: one pass steps the envelopes and phasors sample by sample
+// into these arrays, then the oscillator formulas run over whole arrays, where the compiler can
+// vectorise them, as no sample of a chunk depends on another there.
+constexpr int chunkLength = 64;
+
+struct Chunk
+{
+    alignas (16) double s[4][chunkLength]; // sine and cosine of each phasor
+    alignas (16) double c[4][chunkLength];
+    alignas (16) float amp[chunkLength];
+    alignas (16) float mod[chunkLength];
+    alignas (16) float out[chunkLength];
+};
+
+// sum over k = 1..partials of sin(k x) / k, for each sample of a chunk, from sin x and cos x by
+// sin((k+1)x) = 2 cos x sin(kx) - sin((k-1)x); added in the order of k, in single precision. The
+// count is fixed at compile time so that each sample's recurrence stays in registers.
+template <int partials>
+void sawChunk (const double* sine, const double* cosine, int length, float* sum) noexcept
+{
+    for (int j = 0; j < length; ++j)
+    {
+        const double twoC = 2.0 * cosine[j];
+        double below = 0.0, current = sine[j];
+        float total = (float) current;
+
+        for (int k = 2; k <= partials; ++k)
+        {
+            const double above = twoC * current - below;
+            below = current;
+            current = above;
+            total += (float) above * inverseOf[k];
+        }
+        sum[j] = total;
+    }
+}
+
+inline void sawChunk (const double* sine, const double* cosine, int length, int partials, float* sum) noexcept
+{
+    switch (partials)
+    {
+        case 3: sawChunk<3> (sine, cosine, length, sum); break;
+        case 4: sawChunk<4> (sine, cosine, length, sum); break;
+        case 5: sawChunk<5> (sine, cosine, length, sum); break;
+        case 6: sawChunk<6> (sine, cosine, length, sum); break;
+        case 7: sawChunk<7> (sine, cosine, length, sum); break;
+        case 8: sawChunk<8> (sine, cosine, length, sum); break;
+        default: sawChunk<9> (sine, cosine, length, sum); break;
+    }
 }
 
 // The delay lines decay geometrically once their input stops; below this they are silence, and
@@ -35,73 +125,240 @@ inline float flushTiny (float x) noexcept
     return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f;
 }
 
-// One flavour's oscillator for one sample, from the phases before they advance. Steps the mod
-// envelope (and the LFO or the string) for the flavours that use them.
-template <int flavour>
-inline float oscillator (SoundEngine::Voice& v, int partials, double sampleRate) noexcept
+constexpr int phasorCount (int flavour) noexcept
 {
-    const double p1 = v.phase1;
-
-    if constexpr (flavour == 0) // Warm Pad
+    switch (flavour)
     {
-        const float m = v.mod.getNextSample();
-        return (0.44f * (sine (p1) + sine (v.phase2)) + 0.16f * sine (v.phase3) + 0.28f * sine (p1 / 2.0)
-                + (0.14f * v.velocity * m + 0.22f) * sine (2.0 * p1) + 0.08f * sine (3.0 * p1))
-               / 1.55f;
+        case 1: case 2: case 3: return 1;
+        case 6: return 2;
+        case 0: case 5: case 7: return 3;
+        case 9: return 4;
+        default: return 0;
+    }
+}
+
+// Each phasor's angle from the voice's phases, and its step per sample (the Organ's phasor 0 takes
+// its vibrato as an extra angle each sample).
+template <int flavour>
+struct Phasors
+{
+    static constexpr int count = phasorCount (flavour);
+    std::array<Phasor, (size_t) std::max (count, 1)> r;
+
+    void angles (const SoundEngine::Voice& v, double w, double sampleRate, double* angle, double* step) const noexcept
+    {
+        const double p1 = v.phase1;
+        if constexpr (flavour == 0) // p1 / 2 and its harmonics, the two detuned oscillators
+        {
+            angle[0] = p1 / 2.0, step[0] = w / 2.0;
+            angle[1] = v.phase2, step[1] = 1.0055 * w;
+            angle[2] = v.phase3, step[2] = 0.9965 * w;
+        }
+        else if constexpr (flavour == 1 || flavour == 2 || flavour == 3)
+        {
+            angle[0] = p1, step[0] = w;
+        }
+        else if constexpr (flavour == 5)
+        {
+            angle[0] = p1, step[0] = w;
+            angle[1] = 3.58 * p1, step[1] = 3.58 * w;
+            angle[2] = v.lfoPhase, step[2] = twoPi * 4.6 / sampleRate;
+        }
+        else if constexpr (flavour == 6)
+        {
+            angle[0] = p1 / 2.0, step[0] = w / 2.0;
+            angle[1] = v.lfoPhase, step[1] = twoPi * 6.0 / sampleRate;
+        }
+        else if constexpr (flavour == 7)
+        {
+            angle[0] = p1, step[0] = w;
+            angle[1] = v.phase2, step[1] = 1.0055 * w;
+            angle[2] = v.phase3, step[2] = 0.9965 * w;
+        }
+        else if constexpr (flavour == 9)
+        {
+            angle[0] = p1, step[0] = w;
+            angle[1] = 2.74 * p1, step[1] = 2.74 * w;
+            angle[2] = 5.43 * p1, step[2] = 5.43 * w;
+            angle[3] = 8.9 * p1, step[3] = 8.9 * w;
+        }
+    }
+
+    void start (const SoundEngine::Voice& v, double w, double sampleRate) noexcept
+    {
+        double angle[4] {}, step[4] {};
+        angles (v, w, sampleRate, angle, step);
+        for (int i = 0; i < count; ++i)
+        {
+            r[(size_t) i].setStep (step[i]);
+            r[(size_t) i].moveTo (angle[i]);
+        }
+    }
+
+    void resync (const SoundEngine::Voice& v, double w, double sampleRate) noexcept
+    {
+        double angle[4] {}, step[4] {};
+        angles (v, w, sampleRate, angle, step);
+        for (int i = 0; i < count; ++i)
+            r[(size_t) i].moveTo (angle[i]);
+    }
+
+    void advance() noexcept
+    {
+        for (int i = (flavour == 6 ? 1 : 0); i < count; ++i)
+            r[(size_t) i].advance();
+    }
+};
+
+constexpr bool usesMod (int flavour) noexcept { return flavour == 0 || flavour == 5 || flavour == 9; }
+
+// The phasors whose harmonics a flavour builds by angle addition; the others give only their sine.
+constexpr bool needsCosine (int flavour, int phasor) noexcept
+{
+    return flavour == 7 || (phasor == 0 && flavour != 2 && flavour != 9);
+}
+
+// Steps the envelopes, the LFO and the phases over one chunk exactly as they advance sample by
+// sample, and records each phasor's sine and cosine at every sample before the phases move.
+template <int flavour>
+void stepChunk (SoundEngine::Voice& v, Phasors<flavour>& phasors, int& untilResync, Chunk& ch, int length,
+                double w, double sampleRate) noexcept
+{
+    for (int j = 0; j < length; ++j)
+    {
+        if (--untilResync < 0)
+        {
+            phasors.resync (v, w, sampleRate);
+            untilResync = phasorResyncInterval - 1;
+        }
+
+        ch.amp[j] = v.amp.getNextSample();
+        if constexpr (usesMod (flavour))
+            ch.mod[j] = v.mod.getNextSample();
+
+        for (int r = 0; r < Phasors<flavour>::count; ++r)
+        {
+            ch.s[r][j] = phasors.r[(size_t) r].s;
+            if (needsCosine (flavour, r))
+                ch.c[r][j] = phasors.r[(size_t) r].c;
+        }
+
+        double step1 = w;
+        if constexpr (flavour == 6) // the vibrato bends this sample's increment of phase1
+        {
+            step1 = w * (1.0 + 0.0035 * phasors.r[1].s);
+            v.lfoPhase += twoPi * 6.0 / sampleRate;
+        }
+        else if constexpr (flavour == 5)
+        {
+            v.lfoPhase += twoPi * 4.6 / sampleRate;
+        }
+
+        v.phase1 += step1;
+        v.phase2 += 1.0055 * w;
+        v.phase3 += 0.9965 * w;
+
+        if constexpr (flavour == 6)
+            phasors.r[0].advance (0.5 * (step1 - w));
+        phasors.advance();
+
+        if (v.phase1 > phaseWrapLimit)
+        {
+            v.phase1 = std::fmod (v.phase1, twoPi);
+            v.phase2 = std::fmod (v.phase2, twoPi);
+            v.phase3 = std::fmod (v.phase3, twoPi);
+            untilResync = 0; // the multiples of phase1 that are not whole jump with it
+        }
+    }
+}
+
+// One flavour's oscillator over a chunk, into ch.out.
+template <int flavour>
+void oscillatorChunk (const SoundEngine::Voice& v, Chunk& ch, int length, int partials) noexcept
+{
+    const auto& S = ch.s;
+    const auto& C = ch.c;
+    auto* o = ch.out;
+
+    if constexpr (flavour == 0) // Warm Pad: phasor 0 is p1 / 2, whose harmonics give p1, 2 p1 and 3 p1
+    {
+        const float vel = v.velocity;
+        for (int j = 0; j < length; ++j)
+        {
+            const double t = 2.0 * C[0][j];
+            const double h1 = S[0][j], h2 = t * h1, h3 = t * h2 - h1, h4 = t * h3 - h2, h5 = t * h4 - h3,
+                         h6 = t * h5 - h4;
+            o[j] = (0.44f * ((float) h2 + (float) S[1][j]) + 0.16f * (float) S[2][j] + 0.28f * (float) h1
+                    + (0.14f * vel * ch.mod[j] + 0.22f) * (float) h4 + 0.08f * (float) h6)
+                   / 1.55f;
+        }
     }
     else if constexpr (flavour == 1) // Soft Saw
     {
-        return saw (p1, partials) * 0.62f * 0.75f;
+        sawChunk (S[0], C[0], length, partials, o);
+        for (int j = 0; j < length; ++j)
+            o[j] = o[j] * 0.62f * 0.75f;
     }
     else if constexpr (flavour == 2) // Pure Sine
     {
-        return 0.9f * sine (p1);
+        for (int j = 0; j < length; ++j)
+            o[j] = 0.9f * (float) S[0][j];
     }
     else if constexpr (flavour == 3) // Triangle: odd harmonics with alternating signs
     {
-        float t = sine (p1) - sine (3.0 * p1) / 9.0f;
-        if (partials >= 5)
-            t += sine (5.0 * p1) / 25.0f;
-        if (partials >= 7)
-            t -= sine (7.0 * p1) / 49.0f;
-        return 0.85f * t;
+        for (int j = 0; j < length; ++j)
+        {
+            const double t = 2.0 * C[0][j];
+            const double h1 = S[0][j], h2 = t * h1, h3 = t * h2 - h1, h4 = t * h3 - h2, h5 = t * h4 - h3,
+                         h6 = t * h5 - h4, h7 = t * h6 - h5;
+            float x = (float) h1 - (float) h3 / 9.0f;
+            if (partials >= 5)
+                x += (float) h5 / 25.0f;
+            if (partials >= 7)
+                x -= (float) h7 / 49.0f;
+            o[j] = 0.85f * x;
+        }
     }
     else if constexpr (flavour == 5) // E-Piano: tremolo over an FM-like inharmonic partial
     {
-        const float m = v.mod.getNextSample();
         const float vel = v.velocity;
-        const float o = (1.0f + 0.12f * sine (v.lfoPhase))
-                        * (m * (0.55f * vel * vel + 0.15f) * sine (3.58 * p1) + 0.8f * sine (p1)
-                           + 0.12f * sine (2.0 * p1));
-        v.lfoPhase += twoPi * 4.6 / sampleRate;
-        return o;
+        const float fm = 0.55f * vel * vel + 0.15f;
+        for (int j = 0; j < length; ++j)
+        {
+            const double twoP1 = 2.0 * S[0][j] * C[0][j];
+            o[j] = (1.0f + 0.12f * (float) S[2][j])
+                   * (ch.mod[j] * fm * (float) S[1][j] + 0.8f * (float) S[0][j] + 0.12f * (float) twoP1);
+        }
     }
-    else if constexpr (flavour == 6) // Organ (its vibrato is applied to phase1's increment)
+    else if constexpr (flavour == 6) // Organ: phasor 0 is p1 / 2
     {
-        return 0.55f * (0.3f * sine (p1 / 2.0) + 0.55f * sine (p1) + 0.28f * sine (2.0 * p1)
-                        + 0.18f * sine (3.0 * p1) + 0.14f * sine (4.0 * p1));
+        for (int j = 0; j < length; ++j)
+        {
+            const double t = 2.0 * C[0][j];
+            const double h1 = S[0][j], h2 = t * h1, h3 = t * h2 - h1, h4 = t * h3 - h2, h5 = t * h4 - h3,
+                         h6 = t * h5 - h4, h7 = t * h6 - h5, h8 = t * h7 - h6;
+            o[j] = 0.55f * (0.3f * (float) h1 + 0.55f * (float) h2 + 0.28f * (float) h4 + 0.18f * (float) h6
+                            + 0.14f * (float) h8);
+        }
     }
     else if constexpr (flavour == 7) // Strings: three detuned saws
     {
-        return (0.62f * saw (p1, partials) + 0.62f * saw (v.phase2, partials) + 0.62f * saw (v.phase3, partials))
-               * 0.42f;
-    }
-    else if constexpr (flavour == 8) // Pluck: Karplus-Strong
-    {
-        auto* line = v.pluckLine.data();
-        const float out = line[v.pluckPos];
-        const int next = (v.pluckPos + 1) % std::max (v.pluckLen, 1);
-        const float g = v.note >= 0 ? v.pluckFeedback : v.pluckFeedback * 0.9985f;
-        line[v.pluckPos] = (out + line[next]) * 0.5f * g;
-        v.pluckPos = next;
-        return 0.95f * out;
+        alignas (16) float saw2[chunkLength], saw3[chunkLength];
+        sawChunk (S[0], C[0], length, partials, o);
+        sawChunk (S[1], C[1], length, partials, saw2);
+        sawChunk (S[2], C[2], length, partials, saw3);
+        for (int j = 0; j < length; ++j)
+            o[j] = (0.62f * o[j] + 0.62f * saw2[j] + 0.62f * saw3[j]) * 0.42f;
     }
     else // Bells
     {
-        static_assert (flavour == 9, "the piano has no oscillator");
-        const float m = v.mod.getNextSample();
-        return 0.8f * (sine (p1) + m * (0.5f * sine (2.74 * p1) + 0.24f * sine (5.43 * p1))
-                       + 0.1f * m * m * sine (8.9 * p1));
+        static_assert (flavour == 9, "the piano and the pluck have no phasors");
+        for (int j = 0; j < length; ++j)
+        {
+            const float m = ch.mod[j];
+            o[j] = 0.8f * ((float) S[0][j] + m * (0.5f * (float) S[1][j] + 0.24f * (float) S[2][j])
+                           + 0.1f * m * m * (float) S[3][j]);
+        }
     }
 }
 
@@ -114,23 +371,50 @@ void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, 
     const int partials = partialCount (v.freq, sampleRate);
     const float level = gain * voiceLevel * v.velGain;
 
+    Phasors<flavour> phasors;
+    phasors.start (v, w, sampleRate);
+    int untilResync = phasorResyncInterval;
+    Chunk ch;
+
+    for (int i = start; i < end; i += chunkLength)
+    {
+        const int length = std::min (chunkLength, end - i);
+        stepChunk<flavour> (v, phasors, untilResync, ch, length, w, sampleRate);
+        oscillatorChunk<flavour> (v, ch, length, partials);
+
+        float* d = dry + i;
+        float* s = send + i;
+        for (int j = 0; j < length; ++j)
+        {
+            const float out = ch.out[j] * ch.amp[j] * level;
+            d[j] += out;
+            s[j] += out * sendLevel;
+        }
+    }
+}
+
+// Pluck: a Karplus-Strong string, one sample after another.
+void renderPluckRun (SoundEngine::Voice& v, float* dry, float* send, int start, int end, double sampleRate,
+                     float gain) noexcept
+{
+    const double w = twoPi * v.freq / sampleRate;
+    const float sendLevel = flavourSounds()[(size_t) pluckFlavour].send;
+    const float level = gain * voiceLevel * v.velGain;
+    auto* line = v.pluckLine.data();
+
     for (int i = start; i < end; ++i)
     {
         const float a = v.amp.getNextSample();
-        double step1 = w;
+        const float out = line[v.pluckPos];
+        const int next = (v.pluckPos + 1) % std::max (v.pluckLen, 1);
+        const float g = v.note >= 0 ? v.pluckFeedback : v.pluckFeedback * 0.9985f;
+        line[v.pluckPos] = (out + line[next]) * 0.5f * g;
+        v.pluckPos = next;
 
-        if constexpr (flavour == 6)
-        {
-            step1 = w * (1.0 + 0.0035 * std::sin (v.lfoPhase));
-            v.lfoPhase += twoPi * 6.0 / sampleRate;
-        }
-
-        const float o = oscillator<flavour> (v, partials, sampleRate);
-
-        v.phase1 += step1;
+        // The phases advance as for every synthesized flavour, though the string reads none.
+        v.phase1 += w;
         v.phase2 += 1.0055 * w;
         v.phase3 += 0.9965 * w;
-
         if (v.phase1 > phaseWrapLimit)
         {
             v.phase1 = std::fmod (v.phase1, twoPi);
@@ -138,9 +422,9 @@ void renderSynthRun (SoundEngine::Voice& v, float* dry, float* send, int start, 
             v.phase3 = std::fmod (v.phase3, twoPi);
         }
 
-        const float out = o * a * level;
-        dry[i] += out;
-        send[i] += out * sendLevel;
+        const float x = 0.95f * out * a * level;
+        dry[i] += x;
+        send[i] += x * sendLevel;
     }
 }
 
@@ -332,7 +616,7 @@ void SoundEngine::renderUpTo (int end, float gain)
             case 5: renderSynthRun<5> (v, d, s, renderPos, end, sampleRate, gain); break;
             case 6: renderSynthRun<6> (v, d, s, renderPos, end, sampleRate, gain); break;
             case 7: renderSynthRun<7> (v, d, s, renderPos, end, sampleRate, gain); break;
-            case 8: renderSynthRun<8> (v, d, s, renderPos, end, sampleRate, gain); break;
+            case 8: renderPluckRun (v, d, s, renderPos, end, sampleRate, gain); break;
             default: renderSynthRun<9> (v, d, s, renderPos, end, sampleRate, gain); break;
         }
 

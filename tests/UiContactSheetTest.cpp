@@ -1,6 +1,16 @@
 #include "UiPixels.h"
 
+#include "EditorWidgetSupport.h"
 #include "ParameterTestProcessor.h"
+#include "editor/AnimatedButton.h"
+#include "editor/CurveSelector.h"
+#include "editor/MorphBar.h"
+#include "editor/OutputPanel.h"
+#include "editor/PianoKeyboard.h"
+#include "editor/RestSelector.h"
+#include "generator/PluginProcessor.h"
+#include "sound/OutputRouting.h"
+#include "support/FakeMidiDevices.h"
 #include "ui/Hardware.h"
 #include "ui/SegmentedSelector.h"
 #include "ui/TransportButton.h"
@@ -33,6 +43,209 @@ void caption (juce::Graphics& g, const juce::String& text, int x, int y)
     g.setFont (12.0f);
     g.drawText (text, x, y, 1000, 14, juce::Justification::centredLeft);
 }
+
+//==============================================================================
+// The scale widgets and the morph panel's buttons, bound to a real processor:
+// keyboards, rest rows, curve selectors and animated buttons in their main states.
+constexpr int boundWidgetRowsHeight = 440;
+
+void drawBoundWidgetRows (juce::Graphics& g, int top)
+{
+    VeskAudioProcessor processor;
+
+    auto setPlain = [&] (const juce::String& id, float value)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    };
+
+    // The processor's live state for the next paint: a key or a rest in progress (-1 for none).
+    auto live = [&] (int scale, int key, int velocity, int rest)
+    {
+        processor.soundingNote = key >= 0 ? 60 + key : -1;
+        processor.lastNoteScale = scale;
+        processor.lastNoteIndex = key;
+        processor.lastVelocity = velocity;
+        processor.currentRest = rest;
+        processor.currentRestScale = scale;
+    };
+
+    auto keyboard = [&] (char letter, int root, std::initializer_list<int> enabled, int key, int velocity,
+                         const juce::String& text, int x, int y)
+    {
+        for (int i = 0; i < 12; ++i)
+            setPlain (params::noteId (letter, i), 0.0f);
+        for (auto i : enabled)
+            setPlain (params::noteId (letter, i), 1.0f);
+        setPlain (juce::String::charToString (letter) + "Root", (float) root);
+
+        auto scale = letter == 'a' ? 0 : 1;
+        live (scale, key, velocity, -1);
+        ui::PianoKeyboard k (processor, letter, scale, scale == 0 ? ui::colors::purple : ui::colors::cyan);
+        k.setBounds (0, 0, 421, 98);
+        caption (g, text, x, y - 16);
+        drawComponent (g, k, x, y);
+    };
+
+    ui::hw::brushedMetal (g, { 10.0f, (float) top, 1080.0f, 250.0f }, 10.0f, true);
+    keyboard ('a', 0, { 0, 4, 7 }, 4, 127, "keyboard A, root C: C E G on, E sounding at velocity 127", 30, top + 26);
+    keyboard ('b', 1, { 0, 3, 5, 10 }, 0, 22, "keyboard B, root C#: black C# sounding at velocity 22", 470, top + 26);
+    keyboard ('a', 6, { 0, 2, 4, 5, 7, 9, 11 }, 3, 100, "root F#: major scale, the off A sounding at velocity 100", 30, top + 142);
+    keyboard ('b', 11, { 1, 2, 6 }, -1, 0, "root B: nothing sounding", 470, top + 142);
+
+    auto restsTop = top + 260;
+    ui::hw::brushedMetal (g, { 10.0f, (float) restsTop, 1080.0f, 170.0f }, 10.0f, true);
+
+    auto rests = [&] (char letter, std::initializer_list<int> enabled, int rest, const juce::String& text, int x, int y)
+    {
+        for (int j = 0; j < 6; ++j)
+            setPlain (params::restId (letter, j), 0.0f);
+        for (auto j : enabled)
+            setPlain (params::restId (letter, j), 1.0f);
+
+        auto scale = letter == 'a' ? 0 : 1;
+        live (scale, -1, 0, rest);
+        ui::RestSelector r (processor, letter, scale, scale == 0 ? ui::colors::purple : ui::colors::cyan);
+        r.setBounds (0, 0, 267, 26);
+        caption (g, text, x, y - 16);
+        drawComponent (g, r, x, y);
+    };
+
+    rests ('a', { 1, 3 }, 4, "rests A: 1 and 1/4 on, resting 1/8 (off)", 30, restsTop + 24);
+    rests ('b', { 0, 2, 5 }, 2, "rests B: resting 1/2", 320, restsTop + 24);
+    rests ('a', { 2, 3, 4 }, -1, "rests A: no rest", 610, restsTop + 24);
+
+    auto curves = [&] (int curve, juce::Colour accent, const juce::String& text, int x, int y, int frames)
+    {
+        setPlain ("morphCurve", 0.0f);
+        ui::CurveSelector c (*processor.apvts.getParameter ("morphCurve"), accent);
+        c.setBounds (0, 0, 298, 26);
+        setPlain ("morphCurve", (float) curve);
+        for (int i = 0; i < frames; ++i)
+            c.getAnimator().timerCallback();
+        c.getAnimator().stopTimer();
+        caption (g, text, x, y - 16);
+        drawComponent (g, c, x, y);
+    };
+
+    curves (1, ui::colors::amber, "curve: Exponential, sweep on", 30, restsTop + 80, 20);
+    curves (2, juce::Colour (0xff3d4048), "curve: S-Curve, sweep off", 350, restsTop + 80, 20);
+    curves (3, ui::colors::amber, "curve: Linear to Logarithmic, 2 frames in", 670, restsTop + 80, 2);
+
+    caption (g, "animated buttons: off / half / lit", 30, restsTop + 116);
+    int bx = 30;
+    for (auto steps : { 0, 2, 10 })
+    {
+        ui::AnimatedButton b ("AUTO-SWEEP");
+        b.setColour (juce::TextButton::buttonOnColourId, ui::colors::amber);
+        b.setBounds (0, 0, 140, 28);
+        b.setState (juce::Button::buttonOver);
+        b.setState (juce::Button::buttonNormal);
+        b.setToggleState (steps > 0, juce::dontSendNotification);
+        for (int i = 0; i < steps; ++i)
+            b.timerCallback();
+        b.stopTimer();
+        drawComponent (g, b, bx, restsTop + 134);
+        bx += 150;
+    }
+
+    ui::AnimatedButton freeze ("FREEZE");
+    freeze.setColour (juce::TextButton::buttonOnColourId, ui::colors::ice);
+    freeze.setBounds (0, 0, 80, 26);
+    freeze.setToggleState (true, juce::dontSendNotification);
+    drawComponent (g, freeze, bx, restsTop + 135);
+}
+
+// --- Morph bar and output panel rows -----------------------------------------------------
+
+constexpr int morphOutputBlockHeight = 520;
+
+std::unique_ptr<VeskAudioProcessor> sheetProcessor (juce::AudioProcessor::WrapperType type)
+{
+    return widgettest::makeProcessor (type);
+}
+
+void fillSheetHistory (VeskAudioProcessor& p, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const bool rest = i % 5 == 4;
+        const int low = rest ? i % 6 : 48 + (i * 7) % 24;
+        const int entry = low | (i % 3 == 0 ? VeskAudioProcessor::historyScaleB : 0)
+                          | (rest ? VeskAudioProcessor::historyRest : 0)
+                          | ((40 + (i * 13) % 87) << VeskAudioProcessor::historyVelocityShift);
+        p.noteHistory[(size_t) (i % VeskAudioProcessor::historySize)].store (entry);
+    }
+    p.noteHistoryCount.store (count);
+}
+
+// Morph bars at 0, 62.5 and 100 % and during a sweep; output panels with the engine on at a
+// few levels and off, stand-alone with devices and in a plug-in, with an empty and a full
+// history, and one too short for the history. Drawn from y down.
+void drawMorphAndOutputRows (juce::Graphics& g, int y)
+{
+    ui::hw::brushedMetal (g, { 10.0f, (float) y, 1080.0f, 80.0f }, 10.0f, true);
+    caption (g, "morph bar: 0 % / 62.5 % / 100 % / sweeping at 40 % (morphPos 80)", 30, y + 4);
+
+    struct BarState { float pos; bool sweep; double shown; };
+    const BarState bars[] = { { 0.0f, false, 0.0 }, { 62.5f, false, 0.0 }, { 100.0f, false, 0.0 }, { 80.0f, true, 40.0 } };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto p = sheetProcessor (juce::AudioProcessor::wrapperType_Standalone);
+        widgettest::setPlain (*p, "morphPos", bars[i].pos);
+        widgettest::setPlain (*p, "autoSweep", bars[i].sweep ? 1.0f : 0.0f);
+        p->morphDisplay.store (bars[i].shown);
+
+        ui::MorphBar bar (*p);
+        bar.setBounds (0, 0, 250, 40);
+        drawComponent (g, bar, 30 + i * 265, y + 26);
+    }
+
+    const int py = y + 90;
+    ui::hw::brushedMetal (g, { 10.0f, (float) py, 1080.0f, 420.0f }, 10.0f, true);
+    caption (g, "output: on 0 dBFS + note + full history / on -12 dB, nothing played / MIDI device, rest / "
+                "plug-in MIDI to DAW, stopped / on -40 dB, short", 30, py + 4);
+
+    FakeMidiDevices devices { "port-1", "port-2" };
+    ScopedFakeMidiDevices installed (devices);
+
+    struct PanelState
+    {
+        juce::AudioProcessor::WrapperType type;
+        const char* output;
+        float peakDb;
+        int sounding, rest, last, history, height;
+        bool playing;
+    };
+    const PanelState panels[] = {
+        { juce::AudioProcessor::wrapperType_Standalone, "synth", 0.0f, 60, -1, 60, 200, 390, true },
+        { juce::AudioProcessor::wrapperType_Standalone, "piano", -12.0f, -1, -1, -1, 0, 390, false },
+        { juce::AudioProcessor::wrapperType_Standalone, "port-2", -100.0f, -1, 3, 67, 12, 390, true },
+        { juce::AudioProcessor::wrapperType_VST3, "", -100.0f, -1, -1, 72, 5, 390, false },
+        { juce::AudioProcessor::wrapperType_Standalone, "synth:organ", -40.0f, 109, -1, 109, 30, 200, true },
+    };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto& s = panels[i];
+        auto p = sheetProcessor (s.type);
+        vesk::applyOutputChoice (s.output, p->synthOn, p->flavour, p->midiOutputTarget, p->isStandaloneLike());
+        p->outputPeak.store (s.peakDb < -90.0f ? 0.0f : std::pow (10.0f, s.peakDb / 20.0f));
+        p->soundingNote.store (s.sounding);
+        p->currentRest.store (s.rest);
+        p->lastNote.store (s.last);
+        p->lastNoteScale.store (i == 4 ? 1 : 0);
+        p->lastVelocity.store (100);
+        p->isPlaying.store (s.playing);
+        p->currentPpq.store (7.5);
+        fillSheetHistory (*p, s.history);
+
+        ui::OutputPanel panel (*p);
+        panel.setBounds (0, 0, 200, s.height);
+        drawComponent (g, panel, 30 + i * 212, py + 24);
+    }
+}
 }
 
 // Renders every primitive and widget in its main states onto one sheet for
@@ -43,7 +256,7 @@ TEST (UiContactSheet, RendersEveryPrimitiveAndWidget)
     auto& lnf = ui::hardwareLookAndFeel();
 
     ParameterTestProcessor processor (sheetLayout());
-    const int W = 1100, H = 900;
+    const int W = 1100, H = 900 + boundWidgetRowsHeight + morphOutputBlockHeight;
 
     auto sheet = uitest::paint (W, H, [&] (juce::Graphics& g)
     {
@@ -242,6 +455,9 @@ TEST (UiContactSheet, RendersEveryPrimitiveAndWidget)
                         [] (int n) { return n == 72 ? 1.0f : (n == 54 ? 0.7f : 0.0f); }, ui::colors::cyan);
         ui::hw::keybed (g, { 670.0f, 790.0f, 400.0f, 60.0f }, 49, 72,
                         [] (int n) { return n == 61 ? 1.0f : (n == 60 ? 0.1f : 0.0f); }, ui::colors::amber);
+
+        drawBoundWidgetRows (g, 900);
+        drawMorphAndOutputRows (g, 900 + boundWidgetRowsHeight);
     });
 
     auto dir = juce::File (VESK_TEST_OUTPUT_DIR);

@@ -1,5 +1,7 @@
 #include "JuceCompat.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <map>
 
 namespace ui::compat
@@ -182,5 +184,12 @@ juce::Typeface::Ptr withGlyphFallback (juce::Typeface::Ptr primary)
         return nullptr;
 
     return new FallbackTypeface (primary, dejaVuSans());
+}
+
+void setValueAsCompleteGesture (juce::ParameterAttachment& attachment, float denormalisedValue)
+{
+    attachment.beginGesture();
+    attachment.setValueAsPartOfGesture (denormalisedValue);
+    attachment.endGesture();
 }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace juce { class ParameterAttachment; }
+
 // The few places where this code targets JUCE 7.0.5 instead of the newer
 // framework API. Keep every shim here.
 namespace ui::compat
@@ -26,4 +28,9 @@ namespace ui::compat
     // True when the typeface has a real glyph for the character (not the
     // ".notdef" box it substitutes for missing ones).
     bool hasGlyph (juce::Typeface& typeface, juce::juce_wchar character);
+
+    // A click reaches the host as one whole gesture (begin, set, end) even
+    // when it leaves the value as it was; JUCE 7.0.5's own
+    // setValueAsCompleteGesture sends nothing at all in that case.
+    void setValueAsCompleteGesture (juce::ParameterAttachment& attachment, float denormalisedValue);
 }

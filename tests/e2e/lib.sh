@@ -73,3 +73,67 @@ vesk_run_until_signal() {
     local rc=$?
     [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "$label: exit status $rc"; }
 }
+
+# A virtual display with a window manager (openbox), for the app's or a host's real windows.
+# Sets DISPLAY; vesk_stop_x ends both.
+vesk_start_x() {
+    local fd_file
+    fd_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1000x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+    VESK_XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        [ -s "$fd_file" ] && break
+        sleep 0.1
+    done
+    [ -s "$fd_file" ] || vesk_fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$fd_file")"
+    rm -f "$fd_file"
+
+    local wm_log="${HOME:-/tmp}/openbox.log"
+    openbox >"$wm_log" 2>&1 &
+    VESK_WM_PID=$!
+    for i in $(seq 1 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        if ! kill -0 "$VESK_WM_PID" 2>/dev/null; then # it gave up (a busy machine): once more
+            openbox >>"$wm_log" 2>&1 &
+            VESK_WM_PID=$!
+        fi
+        sleep 0.1
+    done
+    cat "$wm_log" >&2
+    vesk_fail "openbox did not start"
+}
+
+vesk_stop_x() {
+    [ -n "${VESK_WM_PID:-}" ] && kill -TERM "$VESK_WM_PID" 2>/dev/null
+    [ -n "${VESK_XVFB_PID:-}" ] && kill -TERM "$VESK_XVFB_PID" 2>/dev/null
+    VESK_WM_PID=""
+    VESK_XVFB_PID=""
+}
+
+# The first top-level window whose title is exactly $1, waiting up to $2 seconds.
+vesk_wait_window() {
+    local title=$1 limit=$2 i id
+    for i in $(seq 1 $((limit * 10))); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { printf '%s' "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# "x y width height" of window $1 on the screen.
+vesk_window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                             /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
+}
+
+# A Python 3 that has PIL (the system one, when another python3 comes first on PATH).
+vesk_python_pil() {
+    local py
+    for py in python3 /usr/bin/python3; do
+        "$py" -c 'import PIL.ImageGrab' 2>/dev/null && { printf '%s' "$py"; return 0; }
+    done
+    vesk_fail "no python3 with PIL (python3-pil)"
+}

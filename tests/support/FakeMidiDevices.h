@@ -24,6 +24,8 @@ public:
         int opened = 0;            // times opened
         int closed = 0;            // ports deleted
         std::vector<Received> received;
+        bool listed = true;        // false: unplugged, neither listed nor openable
+        bool opens = true;         // false: listed, but opening it fails
     };
 
     explicit FakeMidiDevices (std::initializer_list<const char*> identifiers)
@@ -37,10 +39,37 @@ public:
 
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override
     {
+        const std::lock_guard<std::mutex> guard (mutex);
         juce::Array<juce::MidiDeviceInfo> list;
         for (const auto& d : devices)
-            list.add (d.info);
+            if (d.listed)
+                list.add (d.info);
         return list;
+    }
+
+    // Plugs in one more device, listed after the others (any name, the empty one too).
+    void plugIn (const juce::String& name, const juce::String& identifier)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        devices.push_back ({ juce::MidiDeviceInfo (name, identifier), 0, 0, {} });
+    }
+
+    // The device leaves the list and can no longer be opened; ports already open stay valid.
+    void unplug (const juce::String& identifier)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        for (auto& d : devices)
+            if (d.info.identifier == identifier)
+                d.listed = false;
+    }
+
+    // The device stays listed but every attempt to open it fails.
+    void refuseToOpen (const juce::String& identifier)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        for (auto& d : devices)
+            if (d.info.identifier == identifier)
+                d.opens = false;
     }
 
     std::unique_ptr<vesk::MidiOutputPort> openDevice (const juce::String& identifier) override
@@ -48,7 +77,7 @@ public:
         const std::lock_guard<std::mutex> guard (mutex);
 
         for (size_t i = 0; i < devices.size(); ++i)
-            if (devices[i].info.identifier == identifier)
+            if (devices[i].info.identifier == identifier && devices[i].listed && devices[i].opens)
                 return std::make_unique<Port> (*this, i, devices[i].opened++);
 
         return {};

@@ -1,0 +1,69 @@
+#include "AnimatedButton.h"
+
+#include <cmath>
+
+namespace ui
+{
+namespace
+{
+    constexpr int frameMs = 16;
+    constexpr float glideRate = 0.4f;
+    constexpr float snapDistance = 0.01f;
+    constexpr float restDistance = 0.001f;
+}
+
+AnimatedButton::AnimatedButton (const juce::String& buttonText)
+    : juce::TextButton (buttonText)
+{
+}
+
+AnimatedButton::~AnimatedButton() = default;
+
+float AnimatedButton::stepToward (float current, float goal)
+{
+    auto next = current + (goal - current) * glideRate;
+    return std::abs (goal - next) < snapDistance ? goal : next;
+}
+
+void AnimatedButton::publish()
+{
+    getProperties().set ("litAmt", (double) lit);
+}
+
+void AnimatedButton::buttonStateChanged()
+{
+    // The first state change places the light without a fade, so a button
+    // that starts toggled on shows lit at once.
+    if (! initialised)
+    {
+        initialised = true;
+        lit = target();
+        publish();
+
+        if (onLitChange)
+            onLitChange();
+
+        return;
+    }
+
+    // A running timer reads the target afresh on each step, so a change
+    // mid-fade turns the fade around.
+    if (std::abs (target() - lit) > restDistance && ! isTimerRunning())
+        startTimer (frameMs);
+}
+
+void AnimatedButton::timerCallback()
+{
+    auto goal = target();
+    lit = stepToward (lit, goal);
+
+    if (lit == goal)
+        stopTimer();
+
+    publish();
+    repaint();
+
+    if (onLitChange)
+        onLitChange();
+}
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "editor/AnimatedButton.h"
+#include "editor/CurveSelector.h"
+#include "editor/MorphBar.h"
+#include "editor/OutputPanel.h"
+#include "editor/PianoKeyboard.h"
+#include "editor/RestSelector.h"
+#include "editor/ValueText.h"
+#include "generator/PluginProcessor.h"
+#include "ui/FrameAnimator.h"
+#include "ui/SegmentedSelector.h"
+#include "ui/TransportButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The front panel: every control of the application, bound to the processor's parameters,
+// polled every 66 ms. Controls and places are public so the panel painting and the tests read
+// them directly; only the editor itself changes them.
+class VeskAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                       public juce::Timer
+{
+public:
+    explicit VeskAudioProcessorEditor (VeskAudioProcessor& processor);
+    ~VeskAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void updateModeVisibility();
+    void updateSweepGating();
+    bool advanceScaleAlpha();
+
+    void setupSlider (juce::Slider& slider, const juce::String& parameterId, juce::Colour colour);
+    juce::Label* addValueField (juce::Slider& slider, const juce::String& parameterId, vesk::TextParser parser);
+    void setupCombo (juce::ComboBox& box, const juce::String& parameterId, const juce::StringArray& items);
+
+    // The panel artwork behind the controls.
+    void paintMain (juce::Graphics& g);
+
+    // Parent of every control; paints the panel through paintMain.
+    class MainView final : public juce::Component
+    {
+    public:
+        explicit MainView (VeskAudioProcessorEditor& owner);
+        ~MainView() override;
+
+        void paint (juce::Graphics& g) override;
+
+    private:
+        VeskAudioProcessorEditor* editor;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
+    };
+
+    // One value field's place: under its knob, gap pixels below the knob's bottom edge.
+    struct FieldPos
+    {
+        juce::Label* label = nullptr;
+        juce::Slider* slider = nullptr;
+        int gap = 8;
+    };
+
+    // The routing-help link: looks like a hyperlink, but opens its page through the program's
+    // one web launcher instead of the framework's shell command.
+    class HelpLink final : public juce::HyperlinkButton
+    {
+    public:
+        HelpLink();
+        ~HelpLink() override;
+
+    protected:
+        void clicked() override;
+        void clicked (const juce::ModifierKeys&) override { clicked(); }
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpLink)
+    };
+
+    // The address behind the routing-help link.
+    static juce::String routingHelpAddress();
+
+    // The area a button's glow can cover: its bounds grown by 18 px on every side.
+    static juce::Rectangle<int> glowRegion (const juce::Component& c);
+
+    // Repaints r of the main view, clipped to it.
+    void repaintPanel (juce::Rectangle<int> r);
+
+    //==============================================================================
+    // Declaration order is construction order; the attachments and the tooltip window come
+    // after the controls, so they go first. The value fields (first two) go last.
+    int sweepGateState = -1;
+    std::vector<std::unique_ptr<juce::Label>> valueLabels;
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> valueAttachments;
+    std::vector<FieldPos> fieldPositions;
+    juce::Label* intervalFreeField = nullptr;
+    juce::Label* lengthFreeField = nullptr;
+    juce::Label* morphDurFreeField = nullptr;
+    std::vector<juce::Label*> scaleFieldsA, scaleFieldsB;
+
+    VeskAudioProcessor& processor;
+    MainView mainView;
+    int baseHeight = 738;
+
+    juce::Rectangle<int> presetsBounds, scaleBoundsA, scaleBoundsB, timingBounds, morphBounds, outputBounds;
+    int intervalRowY = 0;
+    int lengthRowY = 0;
+
+    ui::PianoKeyboard keyboardA, keyboardB;
+    ui::RestSelector restsA, restsB;
+    juce::Slider aOctMinKnob, aOctMaxKnob, aVelMinKnob, aVelMaxKnob, bOctMinKnob, bOctMaxKnob, bVelMinKnob, bVelMaxKnob;
+    juce::ComboBox aRootBox, bRootBox;
+    ui::SegmentedSelector intervalModeSelector, lengthModeSelector;
+    juce::Slider intervalSyncKnob, lengthSyncKnob, intervalFreeKnob, lengthFreeKnob;
+    ui::MorphBar morphBar;
+    ui::AnimatedButton autoSweepButton;
+    ui::SegmentedSelector morphDurModeSelector, morphModeSelector;
+    ui::CurveSelector curveSelector;
+    juce::Slider morphDurBarsKnob, morphDurFreeKnob;
+    ui::SegmentedSelector tempoSourceSelector;
+    juce::Slider tempoBar;
+    juce::TextButton menuButton;
+    ui::AnimatedButton freezeButton;
+    juce::TextButton panicButton;
+    ui::TransportButton transportButton;
+    HelpLink routingHelpLink;
+    bool standalone;
+    ui::OutputPanel outputPanel;
+    std::vector<std::unique_ptr<ui::AnimatedButton>> presetButtons;
+    juce::TextButton saveButton, loadButton;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    std::vector<float> presetSnapshot;
+    int snapshotCountdown = 0;
+    int shownPreset = -2; // the first tick always adopts the processor's preset
+    float alphaA = 1.0f, alphaB = 1.0f, alphaTargetA = 1.0f, alphaTargetB = 1.0f;
+    ui::FrameAnimator scaleFade;
+
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoSweepAttachment, freezeAttachment;
+    juce::TooltipWindow tooltipWindow;
+
+    // In the app, the keyboard focus that the shell's window takes for itself when it is
+    // activated is handed on to the editor, so space works before anything was clicked.
+    struct WindowFocusForwarder final : juce::FocusChangeListener
+    {
+        explicit WindowFocusForwarder (VeskAudioProcessorEditor& e);
+        ~WindowFocusForwarder() override;
+        void globalFocusChanged (juce::Component* focused) override;
+
+        VeskAudioProcessorEditor& editor;
+    };
+
+    std::optional<WindowFocusForwarder> windowFocusForwarder;
+
+    // Timing constants of the poll.
+    static constexpr int timerPeriodMs = 66;
+    static constexpr int snapshotDelayTicks = 2;
+    static constexpr float editTolerance = 0.004f;
+    static constexpr float dimmedAlpha = 0.35f;
+    static constexpr int headerHeight = 60;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessorEditor)
+};

@@ -1,0 +1,317 @@
+#include "EditorWidgetSupport.h"
+#include "UiPixels.h"
+
+#include "editor/OutputPanel.h"
+#include "support/FakeMidiDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace
+{
+using Rows = std::vector<juce::String>;
+
+const Rows flavourRows { "[SYNTH]", "1 Warm Pad", "2 Soft Saw", "3 Pure Sine", "4 Triangle",
+                         "[INSTRUMENT]", "5 Piano", "6 E-Piano", "7 Organ", "8 Strings", "9 Pluck", "10 Bells" };
+
+Rows concat (Rows a, const Rows& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+Rows describe (const std::vector<ui::OutputListRow>& rows)
+{
+    Rows out;
+    for (const auto& r : rows)
+        out.push_back (r.header ? "[" + r.text + "]" : juce::String (r.id) + " " + r.text);
+    return out;
+}
+
+// What the combo box itself holds, headers included, in order.
+Rows describe (juce::ComboBox& box)
+{
+    Rows out;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        out.push_back (item.isSectionHeader ? "[" + item.text + "]" : juce::String (item.itemID) + " " + item.text);
+    }
+    return out;
+}
+
+juce::Array<juce::MidiDeviceInfo> devices (std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    juce::Array<juce::MidiDeviceInfo> out;
+    for (const auto& [name, id] : list)
+        out.add ({ name, id });
+    return out;
+}
+
+using Access = OutputPanelTestAccess;
+}
+
+TEST (EditorOutputListRules, RowsForStandAloneAndPlugIn)
+{
+    struct Case { const char* what; bool standalone; juce::Array<juce::MidiDeviceInfo> devices; Rows rows; };
+    const Case cases[] = {
+        { "stand-alone, no devices", true, {}, flavourRows },
+        { "plug-in, no devices", false, {}, concat ({ "50 MIDI to DAW" }, flavourRows) },
+        { "stand-alone, two devices", true, devices ({ { "Synth A", "a" }, { "Synth B", "b" } }),
+          concat (flavourRows, { "[MIDI]", "100 Synth A", "101 Synth B" }) },
+        { "an empty name keeps its index", true, devices ({ { "Synth A", "a" }, { "", "x" }, { "Synth C", "c" } }),
+          concat (flavourRows, { "[MIDI]", "100 Synth A", "102 Synth C" }) },
+        { "a plug-in lists no devices", false, devices ({ { "Synth A", "a" } }), concat ({ "50 MIDI to DAW" }, flavourRows) },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (describe (ui::outputListRows (c.standalone, c.devices)), c.rows) << c.what;
+}
+
+TEST (EditorOutputListRules, SelectionAndChoiceForEachId)
+{
+    const auto two = devices ({ { "Synth A", "a" }, { "Synth B", "b" } });
+
+    struct Selection { const char* what; bool standalone, synthOn; const char* choice; int id; };
+    const Selection selections[] = {
+        { "stand-alone, nothing chosen", true, false, "", 1 },
+        { "plug-in, nothing chosen", false, false, "", 50 },
+        { "piano on", true, true, "piano", 5 },
+        { "bells in a plug-in", false, true, "synth:bells", 10 },
+        { "a flavour id while the engine is off", true, false, "synth:saw", 1 },
+        { "second device", true, false, "b", 101 },
+        { "a device no longer listed", true, false, "gone", 1 },
+    };
+    for (const auto& s : selections)
+        EXPECT_EQ (ui::outputListSelection (s.standalone, s.synthOn, s.choice, two), s.id) << s.what;
+
+    struct Choice { int id; const char* choice; };
+    const Choice choices[] = { { 1, "synth" }, { 2, "synth:saw" }, { 5, "piano" }, { 10, "synth:bells" },
+                               { 50, "" }, { 0, "" }, { -1, "" }, { 11, "" }, { 99, "" },
+                               { 100, "a" }, { 101, "b" }, { 102, "" } /* stale index */ };
+    for (const auto& c : choices)
+        EXPECT_EQ (ui::outputChoiceForId (c.id, two), juce::String (c.choice)) << c.id;
+
+    EXPECT_TRUE (ui::sameDeviceIdentifiers (two, devices ({ { "Renamed", "a" }, { "Synth B", "b" } })));
+    EXPECT_FALSE (ui::sameDeviceIdentifiers (two, devices ({ { "Synth B", "b" }, { "Synth A", "a" } })));
+    EXPECT_FALSE (ui::sameDeviceIdentifiers (two, devices ({ { "Synth A", "a" } })));
+}
+
+TEST (EditorOutputListRules, TransposeTextTable)
+{
+    struct Case { const char* text; int semitones; };
+    const Case cases[] = {
+        { "+5 st", 5 }, { "-30", -30 }, { "abc", 0 }, { "", 0 }, { "-", 0 }, { "7 st", 7 },
+        { "--3", 0 },                 // a second minus
+        { "-3-4", -3 }, { "5-", 5 },  // a minus after the digits ends the number
+        { "1 2", 12 }, { "a-b5", -5 },
+        { "1234567890123456789012345678901234567890", INT_MAX }, // saturates
+        { "-1234567890123456789012345678901234567890", -INT_MAX },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ui::parseTransposeText (c.text), c.semitones) << c.text;
+
+    EXPECT_EQ (ui::transposeText (0.0f), "0 st");
+    EXPECT_EQ (ui::transposeText (-12.0f), "-12 st");
+    EXPECT_EQ (ui::transposeText (2.5f), "3 st");
+    EXPECT_EQ (ui::transposeText (-2.5f), "-3 st");
+}
+
+TEST (EditorOutputListRules, LayoutCentresTheControls)
+{
+    struct Case { int width; bool on; int x0; };
+    const Case cases[] = { { 180, true, 17 }, { 180, false, 67 }, { 100, true, 0 }, { 45, false, 0 }, { 47, false, 0 } };
+
+    for (const auto& c : cases)
+    {
+        const auto l = ui::outputPanelLayout (c.width, c.on);
+        EXPECT_EQ (l.outputBox, juce::Rectangle<int> (0, 0, c.width, 26));
+        EXPECT_EQ (l.transposeKnob, juce::Rectangle<int> (c.x0, 34, 46, 46)) << c.width << " " << c.on;
+        EXPECT_EQ (l.transposeLabel, juce::Rectangle<int> (c.x0 - 8, 90, 62, 14));
+        EXPECT_EQ (l.levelKnob, c.on ? juce::Rectangle<int> (c.x0 + 76, 34, 46, 46) : juce::Rectangle<int>());
+        EXPECT_EQ (l.meter, c.on ? juce::Rectangle<int> (c.x0 + 134, 36, 12, 42) : juce::Rectangle<int>());
+    }
+}
+
+struct EditorOutputPanel : ::testing::Test
+{
+    uitest::HardwareLookAndFeelScope lookAndFeel;
+    FakeMidiDevices fake { "alpha", "beta" };
+    ScopedFakeMidiDevices installed { fake };
+    std::unique_ptr<VeskAudioProcessor> processor = widgettest::makeProcessor();
+
+    std::unique_ptr<ui::OutputPanel> makePanel()
+    {
+        auto panel = std::make_unique<ui::OutputPanel> (*processor);
+        panel->setBounds (0, 0, 220, 300);
+        return panel;
+    }
+
+    static void choose (ui::OutputPanel& panel, int id)
+    {
+        Access::box (panel).setSelectedId (id, juce::sendNotificationSync);
+    }
+
+    static void ticks (ui::OutputPanel& panel, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            panel.tickDeviceRescan();
+    }
+};
+
+TEST_F (EditorOutputPanel, StandAloneListsDevicesAndRoutesTheChoice)
+{
+    auto panel = makePanel();
+    auto& box = Access::box (*panel);
+
+    EXPECT_EQ (describe (box), concat (flavourRows, { "[MIDI]", "100 Device alpha", "101 Device beta" }));
+    EXPECT_EQ (box.getSelectedId(), 1); // the stand-alone engine starts on Warm Pad
+
+    choose (*panel, 101);
+    EXPECT_FALSE (processor->synthOn.load());
+    EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "beta");
+    EXPECT_EQ (fake.device ("beta").opened, 1);
+
+    choose (*panel, 6);
+    EXPECT_TRUE (processor->synthOn.load());
+    EXPECT_EQ (processor->flavour.load(), 5);
+    EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "");
+
+    // A rebuild shows what is in force.
+    choose (*panel, 100);
+    panel->buildOutputBox();
+    EXPECT_EQ (box.getSelectedId(), 100);
+}
+
+TEST_F (EditorOutputPanel, NoDevicesNoMidiSection)
+{
+    FakeMidiDevices none {};
+    ScopedFakeMidiDevices empty { none };
+    auto panel = makePanel();
+    EXPECT_EQ (describe (Access::box (*panel)), flavourRows);
+}
+
+TEST_F (EditorOutputPanel, PlugInOffersMidiToDaw)
+{
+    processor = widgettest::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    auto panel = makePanel();
+    auto& box = Access::box (*panel);
+
+    EXPECT_EQ (describe (box), concat ({ "50 MIDI to DAW" }, flavourRows));
+    EXPECT_EQ (box.getSelectedId(), 50);
+
+    choose (*panel, 2);
+    EXPECT_TRUE (processor->synthOn.load());
+    EXPECT_EQ (processor->flavour.load(), 1);
+
+    choose (*panel, 50);
+    EXPECT_FALSE (processor->synthOn.load());
+    EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "");
+
+    // The rescan is the stand-alone app's only.
+    ticks (*panel, 100);
+    EXPECT_EQ (fake.device ("alpha").opened, 0);
+    EXPECT_EQ (describe (box), concat ({ "50 MIDI to DAW" }, flavourRows));
+}
+
+TEST_F (EditorOutputPanel, VanishedDeviceFallsBackOnTheRescanWithoutApplying)
+{
+    auto panel = makePanel();
+    auto& box = Access::box (*panel);
+    choose (*panel, 101);
+
+    fake.plugIn ("", "nameless");
+    fake.unplug ("beta");
+
+    ticks (*panel, ui::OutputPanel::rescanTicks - 1);
+    EXPECT_EQ (box.getNumItems(), 12); // not yet looked
+    ticks (*panel, 1);
+
+    EXPECT_EQ (describe (box), concat (flavourRows, { "[MIDI]", "100 Device alpha" }));
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_FALSE (processor->synthOn.load());
+    EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "beta"); // kept until the user chooses again
+    EXPECT_EQ (Access::countdown (*panel), ui::OutputPanel::rescanTicks);
+
+    // The same list again: no rebuild, the user's pick stays.
+    box.setSelectedId (3, juce::dontSendNotification);
+    ticks (*panel, ui::OutputPanel::rescanTicks);
+    EXPECT_EQ (box.getSelectedId(), 3);
+}
+
+TEST_F (EditorOutputPanel, DeviceThatFailsToOpenIsReportedAndNotShownChosen)
+{
+    auto panel = makePanel();
+    juce::StringArray reported;
+    panel->onDeviceOpenFailed = [&] (const juce::String& name) { reported.add (name); };
+
+    fake.refuseToOpen ("beta");
+    choose (*panel, 101);
+
+    EXPECT_EQ (reported, juce::StringArray ("Device beta"));
+    EXPECT_FALSE (processor->synthOn.load());
+    EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "");
+    EXPECT_EQ (Access::box (*panel).getSelectedId(), 1);
+
+    // A device that opens says nothing.
+    choose (*panel, 100);
+    EXPECT_EQ (reported.size(), 1);
+    EXPECT_EQ (Access::box (*panel).getSelectedId(), 100);
+}
+
+TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
+{
+    auto panel = makePanel();
+    auto& field = Access::field (*panel);
+    widgettest::GestureLog host { *processor };
+    EXPECT_EQ (field.getText(), "0 st");
+
+    struct Case { const char* text; float value; const char* shown; };
+    const Case cases[] = { { "+5 st", 5.0f, "5 st" }, { "-30", -24.0f, "-24 st" }, { "abc", 0.0f, "0 st" },
+                           { "1234567890123456789012345678901234567890", 24.0f, "24 st" } };
+
+    for (const auto& c : cases)
+    {
+        host.events.clear();
+        field.setText (c.text, juce::sendNotificationSync);
+        EXPECT_EQ (host.events.front(), "begin transpose") << c.text;
+        EXPECT_EQ (host.events.back(), "end transpose") << c.text;
+        EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue ("transpose")->load(), c.value) << c.text;
+        EXPECT_EQ (field.getText(), c.shown) << c.text;
+    }
+
+    // Text that leaves the value where it was still shows the value in force.
+    field.setText ("99", juce::sendNotificationSync);
+    EXPECT_EQ (field.getText(), "24 st");
+    widgettest::setPlain (*processor, "transpose", 0.0f);
+    field.setText ("nothing", juce::sendNotificationSync);
+    EXPECT_EQ (field.getText(), "0 st");
+
+    // A change from elsewhere rewrites the field.
+    widgettest::setPlain (*processor, "transpose", -12.0f);
+    EXPECT_EQ (field.getText(), "-12 st");
+}
+
+TEST_F (EditorOutputPanel, LevelKnobFollowsTheEngineAtTheNextPaint)
+{
+    auto panel = makePanel();
+    auto& level = Access::levelKnob (*panel);
+    juce::Image image (juce::Image::ARGB, 220, 300, true);
+
+    {
+        juce::Graphics g (image);
+        panel->paint (g);
+    }
+    EXPECT_TRUE (level.isVisible());
+    EXPECT_EQ (Access::transposeKnob (*panel).getX(), (220 - 146) / 2);
+    EXPECT_EQ (Access::meterArea (*panel), juce::Rectangle<int> ((220 - 146) / 2 + 134, 36, 12, 42));
+
+    processor->synthOn.store (false);
+    {
+        juce::Graphics g (image);
+        panel->paint (g);
+    }
+    EXPECT_FALSE (level.isVisible());
+    EXPECT_EQ (Access::transposeKnob (*panel).getX(), (220 - 46) / 2);
+}
