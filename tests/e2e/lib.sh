@@ -77,16 +77,28 @@ vesk_run_until_signal() {
 # A virtual display with a window manager (openbox), for the app's or a host's real windows.
 # Sets DISPLAY; vesk_stop_x ends both.
 vesk_start_x() {
-    local fd_file
+    local fd_file display=99 i
     fd_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1000x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-    VESK_XVFB_PID=$!
-    local i
-    for i in $(seq 1 100); do
+    # Numbers from 99 up, never the low ones: JUCE falls back to :0 when DISPLAY is unset, and a
+    # headless test or app elsewhere on the machine would connect to our server and die with it.
+    while :; do
+        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+            display=$((display + 1))
+        done
+        [ "$display" -lt 200 ] || { rm -f "$fd_file"; vesk_fail "Xvfb did not start: no free display from :99 to :199"; }
+        : >"$fd_file"
+        Xvfb ":$display" -displayfd 3 -screen 0 1280x1000x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+        VESK_XVFB_PID=$!
+        for i in $(seq 1 100); do
+            [ -s "$fd_file" ] && break
+            kill -0 "$VESK_XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
         [ -s "$fd_file" ] && break
-        sleep 0.1
+        # Ended at once: another server took the number after the check; the next one.
+        kill -0 "$VESK_XVFB_PID" 2>/dev/null && { rm -f "$fd_file"; vesk_fail "Xvfb did not start"; }
+        display=$((display + 1))
     done
-    [ -s "$fd_file" ] || vesk_fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$fd_file")"
     rm -f "$fd_file"
 
