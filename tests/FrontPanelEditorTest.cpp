@@ -14,19 +14,6 @@ using editortest::Fixture;
 
 namespace
 {
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (uitest::distance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++n;
-
-    return n;
-}
-
 int countChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 3)
 {
     int n = 0;
@@ -72,10 +59,10 @@ TEST (FrontPanelPainting, HeaderAtTheDefaultAndTheMinimumWidth)
                 EXPECT_LT (uitest::distance (centre, juce::Colour (0xff3a3d44)), 30) << centre.toDisplayString (true);
 
             // The title's ink between the wordmark and the lamp.
-            EXPECT_EQ (countNear (image, { 135, 20, 45, 20 }, ui::colors::secondary, 30) > 5, c.title);
+            EXPECT_EQ (uitest::countNear (image, { 135, 20, 45, 20 }, ui::colors::secondary, 30) > 5, c.title);
 
             const auto wordColour = playing ? ui::panel::playingWordColour : ui::panel::stoppedWordColour;
-            EXPECT_EQ (countNear (image, { 299, 16, 63, 28 }, wordColour, 40) > 10, c.word);
+            EXPECT_EQ (uitest::countNear (image, { 299, 16, 63, 28 }, wordColour, 40) > 10, c.word);
         }
     }
 }
