@@ -6,6 +6,7 @@
 #include "editor/PresetFile.h"
 #include "editor/Wordmark.h"
 #include "generator/FactoryPresets.h"
+#include "support/ScratchFolder.h"
 #include "ui/Colors.h"
 
 #include <gtest/gtest.h>
@@ -210,8 +211,12 @@ TEST (PresetButtons, AClickLightsOnlyThatButtonAndAppliesThePreset)
     Fixture reference;
     presets::apply (reference.processor->apvts, presets::factory()[3]);
     for (auto* p : f.processor->getParameters())
+    {
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
             EXPECT_FLOAT_EQ (r->getValue(), reference.processor->apvts.getParameter (r->paramID)->getValue()) << r->paramID;
+        }
+    }
 
     // Again after an edit: back to the preset's values, still lit alone.
     const auto tempo = f.plain ("internalTempo");
@@ -251,13 +256,6 @@ TEST (PresetButtons, TheHighlightClearsAfterARealEdit)
 //==============================================================================
 namespace
 {
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vesk-editor", "", false);
-};
-
 struct Notices
 {
     std::vector<vesk::PresetNotice> shown;
