@@ -1,5 +1,7 @@
 #include "AnimatedButton.h"
 
+#include "ui/FrameAnimator.h"
+
 #include <cmath>
 
 namespace ui
@@ -7,8 +9,6 @@ namespace ui
 namespace
 {
     constexpr int frameMs = 16;
-    constexpr float glideRate = 0.4f;
-    constexpr float snapDistance = 0.01f;
     constexpr float restDistance = 0.001f;
 }
 
@@ -18,12 +18,6 @@ AnimatedButton::AnimatedButton (const juce::String& buttonText)
 }
 
 AnimatedButton::~AnimatedButton() = default;
-
-float AnimatedButton::stepToward (float current, float goal)
-{
-    auto next = current + (goal - current) * glideRate;
-    return std::abs (goal - next) < snapDistance ? goal : next;
-}
 
 void AnimatedButton::publish()
 {
@@ -55,7 +49,7 @@ void AnimatedButton::buttonStateChanged()
 void AnimatedButton::timerCallback()
 {
     auto goal = target();
-    lit = stepToward (lit, goal);
+    lit = glideStep (lit, goal);
 
     if (lit == goal)
         stopTimer();

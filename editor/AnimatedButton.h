@@ -22,10 +22,6 @@ public:
     // Called after every publication of the lit amount (the owner repaints its glow).
     std::function<void()> onLitChange;
 
-    // The lit amount after one step toward target: 0.4 of the way, snapping
-    // onto the target once closer than 0.01.
-    static float stepToward (float lit, float target);
-
     float getLit() const noexcept { return lit; }
 
 private:

@@ -10,8 +10,6 @@ namespace ui
 namespace
 {
     constexpr int frameMs = 16;
-    constexpr float glideRate = 0.4f;
-    constexpr float snapDistance = 0.01f;
     constexpr float minGlow = 0.004f;
     constexpr int iconPoints = 21;
 }
@@ -22,7 +20,7 @@ CurveSelector::CurveSelector (juce::RangedAudioParameter& parameter, juce::Colou
 {
     animator.step = [this]
     {
-        auto moving = stepHighlight (highlight, selected);
+        auto moving = glideToChoice (highlight.data(), highlight.size(), selected);
         repaint();
         return moving;
     };
@@ -86,26 +84,6 @@ float CurveSelector::curveValue (int curve, float t)
         case 3:  return 1.0f - (1.0f - t) * (1.0f - t);
         default: return t;
     }
-}
-
-bool CurveSelector::stepHighlight (std::array<float, numCurves>& lit, int chosen)
-{
-    bool moving = false;
-
-    for (size_t i = 0; i < lit.size(); ++i)
-    {
-        auto target = (int) i == chosen ? 1.0f : 0.0f;
-        auto next = lit[i] + (target - lit[i]) * glideRate;
-
-        if (std::abs (target - next) < snapDistance)
-            next = target;
-        else
-            moving = true;
-
-        lit[i] = next;
-    }
-
-    return moving;
 }
 
 void CurveSelector::mouseDown (const juce::MouseEvent& e)

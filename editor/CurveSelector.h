@@ -43,9 +43,6 @@ public:
     // a value that is not finite keeps `previous`.
     static int curveIndexOf (float value, int previous);
 
-    // One frame of the highlight glide; true while any button still moves.
-    static bool stepHighlight (std::array<float, numCurves>& highlight, int selected);
-
     // Minimum perceived brightness of an accent that gets a glow.
     static constexpr float glowBrightness = 0.4f;
 

@@ -29,12 +29,12 @@ void VeskAudioProcessorEditor::showPresetChooser (bool saving)
                                                        vesk::presetFilePattern);
 
     using Browser = juce::FileBrowserComponent;
-    const int flags = saving ? (Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting)
+    const int chooserFlags = saving ? (Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting)
                              : (Browser::openMode | Browser::canSelectFiles);
 
     // The chooser lives in the editor, so it cannot outlast it; the pointer is checked anyway.
     juce::Component::SafePointer<VeskAudioProcessorEditor> safe (this);
-    fileChooser->launchAsync (flags, [safe, saving] (const juce::FileChooser& chooser) {
+    fileChooser->launchAsync (chooserFlags, [safe, saving] (const juce::FileChooser& chooser) {
         if (safe == nullptr)
             return;
 

@@ -8,3 +8,9 @@ endif()
 add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all
                     -fno-omit-frame-pointer -g)
 add_link_options(-fsanitize=address,undefined)
+
+# One exemption, in the framework only: JUCE 7.0.5's MemoryBlock copy calls memcpy with a null
+# pointer and a size of 0 whenever an empty block is copied (every juce::URL copy does this),
+# which the nonnull check reports. Our own code keeps every check.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_core/juce_core.cpp"
+                            PROPERTIES COMPILE_OPTIONS -fno-sanitize=nonnull-attribute)

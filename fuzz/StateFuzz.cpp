@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the state restore of a fresh processor on the message thread, then
-// saves and restores what came of it. Any crash, leak or undefined behaviour ends the run.
+// Feeds arbitrary bytes to the state restore of a fresh processor on the message thread, plays
+// a few blocks with what came of it, then saves and restores that. Any crash, leak or undefined
+// behaviour ends the run, and so does a block that floods notes, sends a note-off for no note or
+// carries audio that is not a finite number.
 
 #include "generator/PluginProcessor.h"
 #include "sound/MidiDeviceBackend.h"
@@ -7,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -75,6 +78,82 @@ void writeSeeds (const char* folder)
     vesk::applyOutputChoice ("synth:bells", p.synthOn, p.flavour, p.midiOutputTarget, true);
     p.getStateInformation (block);
     writeSeed (dir, "bells", block);
+
+    // Values that are no finite number, where a parameter, the controller and the preset live.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute ("morphCC", "nan");
+    xml->setAttribute ("currentPreset", "");
+    const char* spoilt[][2] = { { "intervalFree", "nan" }, { "intervalMode", "1" }, { "morphPos", "NaN" },
+                                { "aNote4", "inf" }, { "aOctMin", "-inf" }, { "internalTempo", "1e999" },
+                                { "morphDurFree", "nan1.0" }, { "synthVol", "" } };
+
+    for (auto* child : xml->getChildIterator())
+        for (const auto& [id, value] : spoilt)
+            if (child->getStringAttribute ("id") == id)
+                child->setAttribute ("value", value);
+
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    writeSeed (dir, "non-finite", block);
+}
+
+// A few blocks with the restored state, as the stand-alone app plays them.
+void play (VeskAudioProcessor& processor)
+{
+    constexpr int blockSize = 512;
+    processor.setRateAndBufferSizeDetails (44100.0, blockSize);
+    processor.prepareToPlay (44100.0, blockSize);
+    processor.transportPlaying.store (true);
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    int held = -1;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        midi.clear();
+        processor.processBlock (audio, midi);
+        int noteOns = 0;
+
+        for (const auto meta : midi)
+        {
+            const auto status = meta.data[0] & 0xf0;
+
+            if (status == 0x90 && meta.numBytes == 3 && meta.data[2] > 0)
+            {
+                ++noteOns;
+                held = meta.data[1];
+            }
+            else if (status == 0x80)
+            {
+                if (meta.data[1] != held)
+                    std::abort(); // a note-off for a note that is not held
+
+                held = -1;
+            }
+            else if (status == 0xb0)
+            {
+                held = -1;
+            }
+        }
+
+        // The shortest interval (1/128 bar at 300 BPM) fits about two in a block.
+        if (noteOns > 4)
+            std::abort();
+
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (! std::isfinite (audio.getSample (ch, i)))
+                    std::abort();
+
+        if (! std::isfinite (processor.currentPpq.load()) || ! std::isfinite (processor.morphDisplay.load()))
+            std::abort();
+    }
+
+    processor.transportPlaying.store (false);
 }
 } // namespace
 
@@ -99,8 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     VeskAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     processor.setStateInformation (data, (int) size);
+    play (processor);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);

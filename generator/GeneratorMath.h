@@ -15,6 +15,12 @@ enum TimingMode
 };
 
 constexpr int maxEventsPerBlock = 4096;
+
+// JUCE's LV2 wrapper declares its MIDI output port's minimum buffer as 72 bytes per parameter
+// plus 8192, and writes a block's parameter changes (up to all 64) and a state-changed note
+// before its MIDI: with 16 bytes of sequence header, 24 for the state note and 24 per
+// three-byte MIDI event, this many events always fit.
+constexpr int lv2MaxOutputEvents = (8192 - 16 - 24) / 24;
 constexpr double shortestFreeBeats = 0.001;
 
 // Sample offset of beat t in a block that starts at beat pos: truncated toward zero and kept

@@ -92,24 +92,16 @@ double sweepLengthBeats (int durationMode, int barsIndex, double freeSeconds, do
 }
 } // namespace vesk
 
-namespace
-{
-bool isOn (const std::atomic<float>* p) noexcept
-{
-    return p->load() > 0.5f;
-}
-} // namespace
-
 double VeskAudioProcessor::sweepLength (double bpm) const
 {
-    return vesk::sweepLengthBeats ((int) morphDurModeParam->load(), (int) morphDurBarsParam->load(),
-                                   (double) morphDurFreeParam->load(), bpm);
+    return vesk::sweepLengthBeats (choiceOf (morphDurModeParam), choiceOf (morphDurBarsParam),
+                                   (double) valueOf (morphDurFreeParam), bpm);
 }
 
 double VeskAudioProcessor::morphAt (double beat, double bpm) const
 {
     if (! isOn (autoSweepParam))
-        return (double) morphPosParam->load() / 100.0;
+        return (double) valueOf (morphPosParam) / 100.0;
 
     const auto length = sweepLength (bpm);
 
@@ -117,7 +109,7 @@ double VeskAudioProcessor::morphAt (double beat, double bpm) const
         return 1.0;
 
     const auto phase = std::max (beat - sweepStartBeat, 0.0) / length;
-    return vesk::sweepCurve (vesk::sweepShape (phase, (int) morphModeParam->load()), (int) morphCurveParam->load());
+    return vesk::sweepCurve (vesk::sweepShape (phase, choiceOf (morphModeParam)), choiceOf (morphCurveParam));
 }
 
 void VeskAudioProcessor::setMorphPosFromAudio (double percent)
@@ -132,7 +124,7 @@ void VeskAudioProcessor::resyncSweep()
     // with the new settings, and a sweep turned off keeps the new morph position.
     sweepWasOn = isOn (autoSweepParam);
     sweepStartBeat = currentPpq.load();
-    morphDisplay.store ((double) morphPosParam->load());
+    morphDisplay.store ((double) valueOf (morphPosParam));
 }
 
 void VeskAudioProcessor::stoppedSweepRule()
@@ -140,7 +132,7 @@ void VeskAudioProcessor::stoppedSweepRule()
     const auto on = isOn (autoSweepParam);
 
     if (on && ! sweepWasOn)
-        morphDisplay.store ((double) morphPosParam->load());
+        morphDisplay.store ((double) valueOf (morphPosParam));
     else if (! on && sweepWasOn)
         setMorphPosFromAudio (morphDisplay.load()); // the manual morph stays where the sweep was shown
 
@@ -159,16 +151,16 @@ void VeskAudioProcessor::playingSweepRule (double pos, double bpm)
         return;
     }
 
-    const auto curve = (int) morphCurveParam->load();
+    const auto curve = choiceOf (morphCurveParam);
 
     if (! sweepWasOn)
     {
         const auto length = sweepLength (bpm);
-        const auto m0 = (double) morphPosParam->load() / 100.0;
+        const auto m0 = (double) valueOf (morphPosParam) / 100.0;
 
         if (length <= vesk::minSweepLength)
             sweepStartBeat = pos;
-        else if ((int) morphModeParam->load() == vesk::sweepOneShot && m0 >= 0.999)
+        else if (choiceOf (morphModeParam) == vesk::sweepOneShot && m0 >= 0.999)
             sweepStartBeat = pos; // a finished one-shot starts again from A
         else
             sweepStartBeat = pos - vesk::inverseCurve (m0, curve) * length;

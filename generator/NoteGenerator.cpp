@@ -7,16 +7,6 @@
 
 namespace
 {
-bool isOn (const std::atomic<float>* p) noexcept
-{
-    return p->load() > 0.5f;
-}
-
-int choiceOf (const std::atomic<float>* p) noexcept
-{
-    return (int) p->load();
-}
-
 void addNoteOn (juce::MidiBuffer& midi, int note, int velocity, int offset)
 {
     const juce::uint8 bytes[] = { 0x90, (juce::uint8) (note & 0x7f), (juce::uint8) (velocity & 0x7f) };
@@ -84,13 +74,13 @@ double VeskAudioProcessor::takeTime (int mode, int syncIndex, float freeSeconds,
 
 double VeskAudioProcessor::takeInterval (double bpm)
 {
-    return takeTime (choiceOf (intervalModeParam), choiceOf (intervalSyncParam), intervalFreeParam->load(), bpm,
+    return takeTime (choiceOf (intervalModeParam), choiceOf (intervalSyncParam), valueOf (intervalFreeParam), bpm,
                      randomIntervalIndex);
 }
 
 double VeskAudioProcessor::takeLength (double bpm)
 {
-    return takeTime (choiceOf (lengthModeParam), choiceOf (lengthSyncParam), lengthFreeParam->load(), bpm,
+    return takeTime (choiceOf (lengthModeParam), choiceOf (lengthSyncParam), valueOf (lengthFreeParam), bpm,
                      randomLengthIndex);
 }
 
@@ -101,13 +91,20 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     followControllers (midi);
     midi.clear(); // incoming MIDI never reaches the output
 
+    if (releaseNote >= 0)
+    {
+        addNoteOff (midi, releaseNote, releaseChannel, 0);
+        releaseNote = -1;
+        soundingNote.store (-1);
+    }
+
     if (panicRequested.exchange (false))
         sendAllNotesOff (midi);
 
     // Clock source and play state.
     const int n = buffer.getNumSamples();
     const double sr = getSampleRate();
-    const double internalTempo = (double) internalTempoParam->load();
+    const double internalTempo = (double) valueOf (internalTempoParam);
 
     bool playing = false;
     bool internalClock = true;
@@ -120,10 +117,9 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     else
     {
-        host = HostPosition::read (getPlayHead());
-
-        if (wrapperType == wrapperType_LV2)
-            host = lv2Mend.apply (host, n, sr, internalTempo);
+        // Only LV2 hosts report between blocks; elsewhere a block without a position is a stop.
+        host = hostFollower.follow (HostPosition::read (getPlayHead()), n, sr, internalTempo,
+                                    wrapperType == wrapperType_LV2);
 
         playing = host.exists && host.playing;
         internalClock = choiceOf (tempoSourceParam) == 1;
@@ -263,26 +259,34 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (currentRest.load() >= 0 && pos >= restEndBeat)
         currentRest.store (-1);
 
-    runEvents (midi, pos, blockEnd, bps, bpm, n);
+    // JUCE's LV2 wrapper cuts off, without a word, the events that do not fit its output port:
+    // the block stops short of that, and what is left is due at the start of the next.
+    const int eventLimit = wrapperType == wrapperType_LV2 ? vesk::lv2MaxOutputEvents - midi.getNumEvents()
+                                                          : std::numeric_limits<int>::max();
+
+    runEvents (midi, pos, blockEnd, bps, bpm, n, eventLimit);
 }
 
-void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n)
+void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n,
+                                    int eventLimit)
 {
     ScaleSnapshot snapA, snapB;
     readSnapshot (refsA, snapA);
     readSnapshot (refsB, snapB);
 
-    const int transpose = (int) transposeParam->load();
+    const int transpose = (int) valueOf (transposeParam);
+    int emitted = 0; // one slot emits at most a note-off and a note-on
 
-    for (int iteration = 0; iteration < vesk::maxEventsPerBlock; ++iteration)
+    for (int iteration = 0; iteration < vesk::maxEventsPerBlock && emitted + 2 <= eventLimit; ++iteration)
     {
         const double offBeat = heldNote >= 0 ? noteOffBeat : std::numeric_limits<double>::max();
 
         if (juce::jmin (nextNoteBeat, offBeat) >= blockEnd)
             break;
 
-        if (offBeat <= nextNoteBeat) // a tie goes to the note-off
+        if (heldNote >= 0 && offBeat <= nextNoteBeat) // a tie goes to the note-off
         {
+            ++emitted;
             addNoteOff (midi, heldNote, heldChannel, vesk::sampleOffset (offBeat, pos, bps, n));
             heldNote = -1;
             soundingNote.store (-1);
@@ -333,10 +337,14 @@ void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double b
             continue; // dropped; the held note sounds on
 
         if (heldNote >= 0)
+        {
+            ++emitted;
             addNoteOff (midi, heldNote, heldChannel, off);
+        }
 
         const int velocity = juce::jlimit (1, 127, velLo + random.nextInt (velHi - velLo + 1));
 
+        ++emitted;
         addNoteOn (midi, pitch, velocity, off);
         heldNote = pitch;
         heldChannel = 1;
@@ -365,7 +373,7 @@ void VeskAudioProcessor::handOver (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (engineOn)
     {
-        const auto gain = juce::Decibels::decibelsToGain (synthVolParam->load(), -100.0f);
+        const auto gain = juce::Decibels::decibelsToGain (valueOf (synthVolParam), -100.0f);
         outputPeak.store (soundEngine.render (buffer, midi, flavour.load(), gain));
     }
     // Events kept from a block that found the device's lock taken go out with the next block,

@@ -3,6 +3,10 @@
 #include "editor/PluginEditor.h"
 #include "sound/OutputRouting.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 namespace
 {
 const ScreenshotPose screenshotPoses[] = {
@@ -60,6 +64,13 @@ VeskAudioProcessor::VeskAudioProcessor()
     transposeParam = apvts.getRawParameterValue ("transpose");
     synthVolParam = apvts.getRawParameterValue ("synthVol");
 
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (const auto* raw = apvts.getRawParameterValue (ranged->paramID))
+                rawDefaults.emplace_back (raw, ranged->convertFrom0to1 (ranged->getDefaultValue()));
+
+    std::sort (rawDefaults.begin(), rawDefaults.end(), [] (const auto& a, const auto& b) { return std::less<> {}(a.first, b.first); });
+
     presets::apply (apvts, presets::factory()[0]);
     currentPreset.store (0);
 
@@ -106,12 +117,34 @@ void VeskAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     juce::ignoreUnused (samplesPerBlock);
 
+    // The held note's note-off goes out with the first block after the restart: a MIDI device
+    // or a host's instrument would otherwise sound it on.
+    if (heldNote >= 0)
+    {
+        releaseNote = heldNote;
+        releaseChannel = heldChannel;
+    }
+
     heldNote = -1;
     lastBlockEndBeat = -1.0;
     internalBeat = 0.0;
     wasPlaying = false;
+    hostFollower.reset();
 
     soundEngine.prepare (sampleRate);
+}
+
+float VeskAudioProcessor::valueOf (const std::atomic<float>* raw) const noexcept
+{
+    const auto value = raw->load();
+
+    if (std::isfinite (value))
+        return value;
+
+    const auto it = std::lower_bound (rawDefaults.begin(), rawDefaults.end(), raw,
+                                      [] (const auto& entry, const auto* key) { return std::less<> {}(entry.first, key); });
+
+    return it != rawDefaults.end() && it->first == raw ? it->second : 0.0f;
 }
 
 void VeskAudioProcessor::releaseResources() {}
@@ -159,19 +192,19 @@ void VeskAudioProcessor::readSnapshot (const ScaleRefs& refs, ScaleSnapshot& out
 {
     out.numNotes = 0;
     for (int i = 0; i < 12; ++i)
-        if (refs.note[(size_t) i]->load() > 0.5f)
+        if (isOn (refs.note[(size_t) i]))
             out.notes[(size_t) out.numNotes++] = i;
 
     out.numRests = 0;
     for (int j = 0; j < 6; ++j)
-        if (refs.rest[(size_t) j]->load() > 0.5f)
+        if (isOn (refs.rest[(size_t) j]))
             out.rests[(size_t) out.numRests++] = j;
 
-    out.octMin = (int) refs.octMin->load();
-    out.octMax = juce::jmax (out.octMin, (int) refs.octMax->load());
-    out.velMin = juce::jmax (1, (int) refs.velMin->load());
-    out.velMax = juce::jmax (out.velMin, (int) refs.velMax->load());
-    out.root = (int) refs.root->load();
+    out.octMin = (int) valueOf (refs.octMin);
+    out.octMax = juce::jmax (out.octMin, (int) valueOf (refs.octMax));
+    out.velMin = juce::jmax (1, (int) valueOf (refs.velMin));
+    out.velMax = juce::jmax (out.velMin, (int) valueOf (refs.velMax));
+    out.root = (int) valueOf (refs.root);
 }
 
 void VeskAudioProcessor::sendAllNotesOff (juce::MidiBuffer& midi)

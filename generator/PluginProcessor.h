@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generator/FactoryPresets.h"
-#include "generator/Lv2PositionMend.h"
+#include "generator/HostPositionFollower.h"
 #include "generator/Parameters.h"
 #include "sound/MidiOutputTarget.h"
 #include "sound/SoundEngine.h"
@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 struct VeskProcessorTestAccess;
 struct VeskGeneratorTestAccess;
@@ -142,10 +144,16 @@ private:
 
     void applyScreenshotPose (const juce::String& name);
 
+    // A raw parameter value as the audio thread uses it: one that is not a finite number (a
+    // host's automation can set one) reads as the parameter's default.
+    float valueOf (const std::atomic<float>* raw) const noexcept;
+    bool isOn (const std::atomic<float>* raw) const noexcept { return valueOf (raw) > 0.5f; }
+    int choiceOf (const std::atomic<float>* raw) const noexcept { return (int) valueOf (raw); }
+
     // Note generator (NoteGenerator.cpp).
     void generate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void followControllers (const juce::MidiBuffer& midi);
-    void runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n);
+    void runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n, int eventLimit);
     void handOver (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     double takeTime (int mode, int syncIndex, float freeSeconds, double bpm, std::atomic<int>& randomIndex);
     double takeInterval (double bpm);
@@ -181,6 +189,9 @@ private:
 
     juce::Random random;
 
+    // Every parameter's raw value with its default, ordered by address (valueOf).
+    std::vector<std::pair<const std::atomic<float>*, float>> rawDefaults;
+
     // Generator state: audio thread only after construction.
     double nextNoteBeat = 0.0;
     double noteOffBeat = 0.0;
@@ -196,8 +207,10 @@ private:
     double sweepStartBeat = 0.0;
     bool sweepWasOn = false;
     double lastBpm = -1.0;
+    int releaseNote = -1; // held when the audio restarted: its note-off opens the next block
+    int releaseChannel = 1;
 
-    Lv2PositionMend lv2Mend;
+    HostPositionFollower hostFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

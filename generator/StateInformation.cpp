@@ -7,6 +7,8 @@
 
 #include "sound/OutputRouting.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier stateVersionId { "stateVersion" };
@@ -20,6 +22,17 @@ constexpr int stateVersion = 2;
 void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
+
+    // A host's automation can leave a value that is not a finite number, which the framework
+    // cannot write: such a value is saved as the parameter's default.
+    for (auto child : state)
+    {
+        const auto value = child.getProperty ("value");
+
+        if ((value.isDouble() || value.isInt() || value.isInt64()) && ! std::isfinite ((double) value))
+            if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
+                child.setProperty ("value", param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+    }
     state.setProperty (stateVersionId, stateVersion, nullptr);
     state.setProperty (morphCCId, morphCC.load(), nullptr);
     state.setProperty (standaloneOutputId, vesk::currentOutputChoice (synthOn, flavour, midiOutputTarget), nullptr);

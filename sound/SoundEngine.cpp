@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk
 {
@@ -462,8 +463,12 @@ SoundEngine::SoundEngine()
 
 void SoundEngine::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate;
-    const double sr = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    const bool usable = newSampleRate >= lowestSampleRate && newSampleRate <= highestSampleRate;
+    sampleRate = usable ? newSampleRate : 0.0; // render leaves every block of an unusable rate silent
+    const double sr = usable ? newSampleRate : 44100.0;
+
+    if (! usable)
+        lastPeak = 0.0f;
 
     for (auto& v : voices)
     {
@@ -616,7 +621,9 @@ void SoundEngine::renderUpTo (int end, float gain)
         }
 
         if (v.note >= 0)
-            v.ageSamples += end - renderPos;
+            v.ageSamples = end - renderPos > std::numeric_limits<int>::max() - v.ageSamples
+                               ? std::numeric_limits<int>::max()
+                               : v.ageSamples + (end - renderPos);
     }
 
     renderPos = end;

@@ -17,6 +17,12 @@ public:
     static constexpr int numVoices = 32;
     static constexpr int mixBufferLength = 8192;
 
+    // The rates juce::Reverb takes: below the lowest its shortest all-pass line has no sample
+    // (a division by zero), above the highest its longest comb line's size overflows an int.
+    // At any other rate the engine stays silent.
+    static constexpr double lowestSampleRate = 196.0;
+    static constexpr double highestSampleRate = 1309440.0;
+
     struct Voice
     {
         juce::ADSR amp;
@@ -27,7 +33,7 @@ public:
         float velGain = 0.0f;
         float velocity = 0.0f;
         int note = -1; // -1 once released
-        int ageSamples = 0;
+        int ageSamples = 0; // stops at the int's end: by then the long-note release is long since at its cap
         int flavour = 0;
         std::vector<float> pluckLine;
         int pluckLen = 0, pluckPos = 0;
@@ -40,7 +46,7 @@ public:
     SoundEngine();
 
     // Before the first block after every (re)start of the device: silences every voice, clears the
-    // lines and the reverb, and adopts the rate.
+    // lines and the reverb, and adopts the rate (one outside the range above renders silence).
     void prepare (double sampleRate);
 
     // Renders the block's events into the buffer (which the caller cleared) and returns its peak.

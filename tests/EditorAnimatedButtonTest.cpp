@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace
 {
 struct EditorAnimatedButton : ::testing::Test
@@ -34,21 +32,6 @@ struct EditorAnimatedButton : ::testing::Test
         return steps;
     }
 };
-}
-
-TEST (EditorAnimatedButtonRules, AFullSwingTakesTenStepsAndEndsExactly)
-{
-    float lit = 0.0f;
-
-    for (int step = 1; step <= 9; ++step)
-    {
-        lit = ui::AnimatedButton::stepToward (lit, 1.0f);
-        EXPECT_NEAR (lit, 1.0f - std::pow (0.6f, (float) step), 1.0e-5f) << step;
-        EXPECT_LT (lit, 1.0f) << step;
-    }
-
-    EXPECT_EQ (ui::AnimatedButton::stepToward (lit, 1.0f), 1.0f);
-    EXPECT_EQ (ui::AnimatedButton::stepToward (0.005f, 0.0f), 0.0f);
 }
 
 TEST_F (EditorAnimatedButton, HasNoLightUntilItsFirstStateChangeWhichPlacesItAtOnce)

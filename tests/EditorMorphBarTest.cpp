@@ -121,7 +121,9 @@ TEST_F (EditorMorphBar, CcMenuItemsForArmedLearnedAndNeither)
     EXPECT_EQ (items[0].text, "Learn MIDI CC");
     EXPECT_TRUE (items[0].enabled);
 
-    for (juce::PopupMenu::MenuItemIterator it (bar.createCcMenu()); it.next();)
+    // The iterator keeps a reference: the menu must outlive it.
+    const auto learnMenu = bar.createCcMenu();
+    for (juce::PopupMenu::MenuItemIterator it (learnMenu); it.next();)
         it.getItem().action();
     EXPECT_TRUE (processor->ccLearnArmed.load());
 

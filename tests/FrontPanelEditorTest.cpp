@@ -6,6 +6,7 @@
 #include "editor/PresetFile.h"
 #include "editor/Wordmark.h"
 #include "generator/FactoryPresets.h"
+#include "support/ScratchFolder.h"
 #include "ui/Colors.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,6 @@ using editortest::Fixture;
 
 namespace
 {
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (uitest::distance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++n;
-
-    return n;
-}
-
 int countChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 3)
 {
     int n = 0;
@@ -72,10 +60,10 @@ TEST (FrontPanelPainting, HeaderAtTheDefaultAndTheMinimumWidth)
                 EXPECT_LT (uitest::distance (centre, juce::Colour (0xff3a3d44)), 30) << centre.toDisplayString (true);
 
             // The title's ink between the wordmark and the lamp.
-            EXPECT_EQ (countNear (image, { 135, 20, 45, 20 }, ui::colors::secondary, 30) > 5, c.title);
+            EXPECT_EQ (uitest::countNear (image, { 135, 20, 45, 20 }, ui::colors::secondary, 30) > 5, c.title);
 
             const auto wordColour = playing ? ui::panel::playingWordColour : ui::panel::stoppedWordColour;
-            EXPECT_EQ (countNear (image, { 299, 16, 63, 28 }, wordColour, 40) > 10, c.word);
+            EXPECT_EQ (uitest::countNear (image, { 299, 16, 63, 28 }, wordColour, 40) > 10, c.word);
         }
     }
 }
@@ -223,8 +211,12 @@ TEST (PresetButtons, AClickLightsOnlyThatButtonAndAppliesThePreset)
     Fixture reference;
     presets::apply (reference.processor->apvts, presets::factory()[3]);
     for (auto* p : f.processor->getParameters())
+    {
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
             EXPECT_FLOAT_EQ (r->getValue(), reference.processor->apvts.getParameter (r->paramID)->getValue()) << r->paramID;
+        }
+    }
 
     // Again after an edit: back to the preset's values, still lit alone.
     const auto tempo = f.plain ("internalTempo");
@@ -264,13 +256,6 @@ TEST (PresetButtons, TheHighlightClearsAfterARealEdit)
 //==============================================================================
 namespace
 {
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vesk-editor", "", false);
-};
-
 struct Notices
 {
     std::vector<vesk::PresetNotice> shown;

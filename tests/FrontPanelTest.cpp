@@ -15,20 +15,6 @@ namespace
 {
 const juce::Colour backdrop { 0xff101014 };
 
-// Pixels in area within `tolerance` (sum of channel distances) of the colour.
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (uitest::distance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++n;
-
-    return n;
-}
-
 juce::Image header (int freezeX, bool playing)
 {
     uitest::HardwareLookAndFeelScope lnf;
@@ -91,12 +77,12 @@ TEST (FrontPanelHeader, PaintsTheLampLitOnlyWhilePlayingAndTheWordInItsColour)
         // The word in its own colour inside its rectangle, nothing of it past the rectangle's end.
         const auto wordColour = playing ? panel::playingWordColour : panel::stoppedWordColour;
         const auto otherColour = playing ? panel::stoppedWordColour : panel::playingWordColour;
-        EXPECT_GT (countNear (image, { 299, 16, 63, 28 }, wordColour, 40), 10);
-        EXPECT_EQ (countNear (image, { 299, 16, 63, 28 }, otherColour, 20), 0);
+        EXPECT_GT (uitest::countNear (image, { 299, 16, 63, 28 }, wordColour, 40), 10);
+        EXPECT_EQ (uitest::countNear (image, { 299, 16, 63, 28 }, otherColour, 20), 0);
         EXPECT_EQ (uitest::countDiffering (image, { 362, 0, 118, 60 }, backdrop), 0);
 
         // The title in the secondary colour left of the lamp.
-        EXPECT_GT (countNear (image, { 118, 16, 150, 28 }, ui::colors::secondary, 40), 10);
+        EXPECT_GT (uitest::countNear (image, { 118, 16, 150, 28 }, ui::colors::secondary, 40), 10);
     }
 }
 
@@ -104,7 +90,7 @@ TEST (FrontPanelHeader, NarrowHeadersDropTheWordThenTheTitle)
 {
     // 330: title and lamp at 283, no word.
     const auto mid = header (330, true);
-    EXPECT_GT (countNear (mid, { 118, 16, 150, 28 }, ui::colors::secondary, 40), 10);
+    EXPECT_GT (uitest::countNear (mid, { 118, 16, 150, 28 }, ui::colors::secondary, 40), 10);
     EXPECT_GT (uitest::at (mid, 287, 28).getGreen(), 200);
     EXPECT_EQ (uitest::countDiffering (mid, { 300, 0, 180, 60 }, backdrop), 0);
 
@@ -141,7 +127,7 @@ TEST (FrontPanelPlates, AccentBarFadesWithTheScaleButTheTitleDoesNot)
 
     // The title is the same at either strength, and light.
     const auto titleArea = p.title.withWidth (90);
-    EXPECT_GT (countNear (full, titleArea, panel::panelTitleColour, 30), 10);
+    EXPECT_GT (uitest::countNear (full, titleArea, panel::panelTitleColour, 30), 10);
     for (int y = titleArea.getY(); y < titleArea.getBottom(); ++y)
         for (int x = titleArea.getX(); x < titleArea.getRight(); ++x)
             ASSERT_EQ (full.getPixelAt (x, y), dimmed.getPixelAt (x, y)) << x << "," << y;

@@ -1,6 +1,7 @@
 #include "editor/PresetFile.h"
 #include "generator/PluginProcessor.h"
 #include "sound/OutputRouting.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@
 
 namespace
 {
-// A fresh folder for one test, removed afterwards.
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vesk-presets", "", false);
-};
-
 juce::String bytesOf (const juce::File& f)
 {
     juce::MemoryBlock block;

@@ -399,3 +399,50 @@ TEST (SoundEngine, SteadyRenderingAllocatesNothing)
     engine->releaseAll();
     EXPECT_EQ (counter.count(), 0u);
 }
+
+// A note held for more than 2^31 samples (13.5 hours at 44.1 kHz, freeze can do it) still
+// releases over the long-note release, not the short one.
+TEST (SoundEngine, AVeryLongHeldNoteKeepsItsLongRelease)
+{
+    auto engine = makeEngine (384000.0);
+    Block (2, 512).add (on (60), 0).render (*engine, warmPad);
+
+    Access::voiceToChange (*engine, 0).ageSamples = std::numeric_limits<int>::max() - 700;
+    Block (2, 512).render (*engine, warmPad);
+    Block (2, 512).render (*engine, warmPad);
+    EXPECT_EQ (Access::voice (*engine, 0).ageSamples, std::numeric_limits<int>::max());
+
+    Block (2, 512).add (off (60), 0).render (*engine, warmPad);
+    EXPECT_FLOAT_EQ (Access::voice (*engine, 0).amp.getParameters().release, 2.6f);
+}
+
+// Rates the reverb cannot take leave the engine silent, without a crash; a usable rate after
+// them plays again.
+TEST (SoundEngine, RatesOutsideTheReverbsRangeAreSilent)
+{
+    for (const double rate : { 100.0, 195.0, 2.0e6, 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SCOPED_TRACE (rate);
+        auto engine = makeEngine (44100.0);
+        Block (2, 512).add (on (64), 0).render (*engine, warmPad);
+
+        engine->prepare (rate);
+        Block block (2, 512);
+        block.add (on (60, 127), 0).render (*engine, warmPad);
+        EXPECT_EQ (block.maxAbs (0), 0.0f);
+        EXPECT_EQ (block.peak, 0.0f);
+
+        engine->prepare (48000.0);
+        block.render (*engine, warmPad);
+        EXPECT_GT (block.peak, 0.0f);
+    }
+
+    for (const double rate : { vesk::SoundEngine::lowestSampleRate, vesk::SoundEngine::highestSampleRate })
+    {
+        SCOPED_TRACE (rate);
+        auto engine = makeEngine (rate);
+        Block block (2, 512);
+        block.add (on (60, 127), 0).render (*engine, warmPad);
+        EXPECT_TRUE (std::isfinite (block.peak));
+    }
+}

@@ -11,6 +11,7 @@
 struct SoundEngineTestAccess
 {
     static const vesk::SoundEngine::Voice& voice (const vesk::SoundEngine& e, int i) { return e.voices[(size_t) i]; }
+    static vesk::SoundEngine::Voice& voiceToChange (vesk::SoundEngine& e, int i) { return e.voices[(size_t) i]; }
     static int stealIndex (const vesk::SoundEngine& e) { return e.stealIndex; }
     static const std::vector<float>& delayL (const vesk::SoundEngine& e) { return e.delayL; }
     static const std::vector<float>& delayR (const vesk::SoundEngine& e) { return e.delayR; }

@@ -69,6 +69,20 @@ namespace uitest
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
     }
 
+    // Pixels in area within `tolerance` (sum of channel distances) of the colour.
+    inline int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+    {
+        int n = 0;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (distance (image.getPixelAt (x, y), colour) <= tolerance)
+                    ++n;
+
+        return n;
+    }
+
     // Installs the hardware look-and-feel as the desktop default for one test,
     // as the editor does, so default fonts resolve to the embedded typeface.
     struct HardwareLookAndFeelScope

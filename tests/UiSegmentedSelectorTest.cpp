@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace
 {
 juce::AudioProcessorValueTreeState::ParameterLayout selectorLayout()
@@ -64,21 +62,6 @@ TEST (UiSegmentedSelectorRules, SegmentHitTest)
     // 3 labels, 2 tooltips: the third segment shows the second tooltip.
     EXPECT_EQ (ui::SegmentedSelector::tooltipAt (70.0f, 90.0f, 3, 2), 1);
     EXPECT_EQ (ui::SegmentedSelector::tooltipAt (10.0f, 90.0f, 3, 2), 0);
-}
-
-TEST (UiSegmentedSelectorRules, GlideTakesTenFramesAndEndsExactly)
-{
-    std::vector<float> glow { 1.0f, 0.0f, 0.0f };
-
-    for (int frame = 1; frame <= 9; ++frame)
-    {
-        EXPECT_TRUE (ui::SegmentedSelector::stepGlow (glow, 2)) << "frame " << frame;
-        EXPECT_NEAR (glow[2], 1.0f - std::pow (0.6f, (float) frame), 1.0e-5f);
-        EXPECT_NEAR (glow[0], std::pow (0.6f, (float) frame), 1.0e-5f);
-    }
-
-    EXPECT_FALSE (ui::SegmentedSelector::stepGlow (glow, 2));
-    EXPECT_EQ (glow, (std::vector<float> { 0.0f, 0.0f, 1.0f }));
 }
 
 TEST_F (UiSegmentedSelector, ClicksSetTheParameterOnTheirAxis)

@@ -1,7 +1,15 @@
 #include "FrameAnimator.h"
 
+#include <cmath>
+
 namespace ui
 {
+namespace
+{
+    constexpr float glideRate = 0.4f;
+    constexpr float snapDistance = 0.01f;
+}
+
 FrameAnimator::~FrameAnimator()
 {
     stopTimer();
@@ -11,5 +19,25 @@ void FrameAnimator::timerCallback()
 {
     if (! step || ! step())
         stopTimer();
+}
+
+float glideStep (float lit, float target) noexcept
+{
+    auto next = lit + (target - lit) * glideRate;
+    return std::abs (target - next) < snapDistance ? target : next;
+}
+
+bool glideToChoice (float* lights, size_t count, int chosen) noexcept
+{
+    bool moving = false;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto target = (int) i == chosen ? 1.0f : 0.0f;
+        lights[i] = glideStep (lights[i], target);
+        moving = moving || lights[i] != target;
+    }
+
+    return moving;
 }
 }

@@ -3,15 +3,11 @@
 #include "Hardware.h"
 #include "JuceCompat.h"
 
-#include <cmath>
-
 namespace ui
 {
 namespace
 {
     constexpr int frameMs = 16;
-    constexpr float glideRate = 0.4f;
-    constexpr float snapDistance = 0.01f;
     constexpr float minGlow = 0.004f;
 }
 
@@ -24,7 +20,7 @@ SegmentedSelector::SegmentedSelector (juce::RangedAudioParameter& parameter, con
 {
     animator.step = [this]
     {
-        auto moving = stepGlow (glow, selected);
+        auto moving = glideToChoice (glow.data(), glow.size(), selected);
         repaint();
         return moving;
     };
@@ -68,26 +64,6 @@ int SegmentedSelector::segmentAt (float pos, float extent, int n)
 int SegmentedSelector::tooltipAt (float pos, float extent, int numLabels, int numTooltips)
 {
     return juce::jlimit (0, juce::jmax (numTooltips - 1, 0), segmentAt (pos, extent, numLabels));
-}
-
-bool SegmentedSelector::stepGlow (std::vector<float>& glow, int selected)
-{
-    bool moving = false;
-
-    for (size_t i = 0; i < glow.size(); ++i)
-    {
-        auto target = (int) i == selected ? 1.0f : 0.0f;
-        auto next = glow[i] + (target - glow[i]) * glideRate;
-
-        if (std::abs (target - next) < snapDistance)
-            next = target;
-        else
-            moving = true;
-
-        glow[i] = next;
-    }
-
-    return moving;
 }
 
 void SegmentedSelector::mouseDown (const juce::MouseEvent& e)

@@ -31,9 +31,6 @@ public:
     // The tooltip under pos: the segment index clamped to the tooltips there are.
     static int tooltipAt (float pos, float extent, int numLabels, int numTooltips);
 
-    // One frame of the glide toward the selected segment; true while any segment moves.
-    static bool stepGlow (std::vector<float>& glow, int selected);
-
     // Minimum perceived brightness of an accent that gets a glow.
     static constexpr float glowBrightness = 0.4f;
 

@@ -2,7 +2,9 @@
 
 #include "ui/WebLauncher.h"
 
+#include <atomic>
 #include <climits>
+#include <cmath>
 
 #ifndef VESK_UPDATE_SERVER
  #error "VESK_UPDATE_SERVER (the update server's host name) must be defined by the build"
@@ -86,6 +88,49 @@ namespace
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     }
+
+    // Cancels a stream at a fixed time from another thread: a read blocks until its bytes are
+    // there, and a server trickling just above curl's low-speed cut-off keeps every read alive.
+    class StreamDeadline final : private juce::Thread
+    {
+    public:
+        StreamDeadline (juce::WebInputStream& s, double endMs)
+            : juce::Thread ("Update check deadline"), stream (s), end (endMs)
+        {
+            startThread();
+        }
+
+        ~StreamDeadline() override
+        {
+            signalThreadShouldExit();
+            notify();
+            stopThread (-1);
+        }
+
+        bool passed() const noexcept { return expired.load(); }
+
+    private:
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                const auto left = end - juce::Time::getMillisecondCounterHiRes();
+
+                if (left <= 0.0)
+                {
+                    expired = true;
+                    stream.cancel();
+                    return;
+                }
+
+                wait ((int) std::ceil (left));
+            }
+        }
+
+        juce::WebInputStream& stream;
+        const double end;
+        std::atomic<bool> expired { false };
+    };
 
     // The body of an open response, or empty when it is longer than the bound or breaks off.
     juce::String readBoundedBody (juce::WebInputStream& stream)
@@ -257,9 +302,10 @@ juce::String redirectTarget (const juce::String& location, const juce::String& c
     return target;
 }
 
-juce::String download (const juce::String& address)
+juce::String download (const juce::String& address, int deadlineMs)
 {
     auto current = address;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
 
     for (int hop = 0; hop <= maxRedirects; ++hop)
     {
@@ -269,8 +315,9 @@ juce::String download (const juce::String& address)
         // Redirects are followed here rather than by curl, which would also follow them to http.
         juce::WebInputStream stream (juce::URL (current), false);
         stream.withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (0);
+        const StreamDeadline deadline (stream, end);
 
-        if (! stream.connect (nullptr) || stream.isError())
+        if (! stream.connect (nullptr) || stream.isError() || deadline.passed())
             return {};
 
         auto status = stream.getStatusCode();
@@ -284,7 +331,8 @@ juce::String download (const juce::String& address)
         if (status != 200)
             return {};
 
-        return readBoundedBody (stream);
+        auto body = readBoundedBody (stream);
+        return deadline.passed() ? juce::String() : body;
     }
 
     return {};

@@ -16,6 +16,7 @@ void checkForUpdates (const juce::String& slug, const juce::String& appName, con
 namespace update
 {
     inline constexpr int connectTimeoutMs = 10 * 1000;
+    inline constexpr int checkDeadlineMs = 30 * 1000; // the whole download, redirects included
     inline constexpr int maxRedirects = 5;
     inline constexpr int maxManifestBytes = 64 * 1024;
     inline constexpr int maxVersionLength = 32;
@@ -61,8 +62,9 @@ namespace update
     juce::String redirectTarget (const juce::String& location, const juce::String& current);
 
     /** GET of an https address with the connect timeout, redirects only to https, status 200 and
-        at most maxManifestBytes of body; empty on any failure. Blocks: background thread only. */
-    juce::String download (const juce::String& address);
+        at most maxManifestBytes of body; empty on any failure, and when the whole download takes
+        longer than deadlineMs (a server that trickles its answer). Blocks: background thread only. */
+    juce::String download (const juce::String& address, int deadlineMs = checkDeadlineMs);
 
     /** What reaches the message thread. */
     struct Result

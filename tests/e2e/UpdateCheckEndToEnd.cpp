@@ -138,6 +138,7 @@ const Scenario scenarios[] = {
     { "untrusted", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "unreachable", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "stalled", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
+    { "trickle", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "silent", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
 };
 } // namespace
@@ -150,7 +151,7 @@ TEST (UpdateCheckEndToEnd, EachServerAnswerEndsInItsDialogAndPage)
     const auto count = std::size (scenarios);
     auto shown = std::make_shared<std::vector<std::vector<Dialog>>> (count);
 
-    // All checks at once, each on its own thread, so the two stalled servers time out together.
+    // All checks at once, each on its own thread, so the slow servers time out together.
     for (size_t i = 0; i < count; ++i)
     {
         ASSERT_EQ (ports.count (scenarios[i].name), 1u) << scenarios[i].name;
@@ -167,8 +168,9 @@ TEST (UpdateCheckEndToEnd, EachServerAnswerEndsInItsDialogAndPage)
         return true;
     };
 
-    // The connect timeout is 10 s; allow for it and a slow machine, but not for a hang.
-    EXPECT_TRUE (pumpUntil (allShown, 45 * 1000));
+    // The whole check ends within its 30 s deadline; allow for a slow machine, but not for a
+    // trickle that would run for five minutes.
+    EXPECT_TRUE (pumpUntil (allShown, 60 * 1000));
 
     for (size_t i = 0; i < count; ++i)
     {

@@ -18,24 +18,12 @@ uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$VESK_LV2_DIR/manifest.ttl" | grep -
 
 vesk_fresh_home
 work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="vesk-jalv-ui-$$"
-jack_pid=""
-jalv_pid=""
-cleanup() {
-    [ -n "$jalv_pid" ] && kill -KILL "$jalv_pid" 2>/dev/null
-    [ -n "$jack_pid" ] && kill -TERM "$jack_pid" 2>/dev/null && vesk_wait_exit "$jack_pid" 10
-    vesk_stop_x
-    rm -rf "$work" "$VESK_HOME"
-}
-trap cleanup EXIT
-
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$work/jackd.log"; vesk_fail "the JACK server did not start"; }
+vesk_cleanup_on_exit "$work"
+vesk_start_jack jalv-ui "$work/jackd.log"
 vesk_start_x
 
 jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
-jalv_pid=$!
+VESK_APP_PID=$!
 
 host_window=$(vesk_wait_window "Vesk Scale Glissor" 30) || { cat "$work/jalv.log"; vesk_fail "jalv.gtk3 opened no window"; }
 sleep 1.5
@@ -54,9 +42,9 @@ done
 # Closed the way a user closes it: the window manager's close (Alt+F4 in openbox).
 xdotool windowactivate --sync "$host_window"
 xdotool key alt+F4
-vesk_wait_exit "$jalv_pid" 20 || { cat "$work/jalv.log"; vesk_fail "jalv.gtk3 did not close"; }
-wait "$jalv_pid"
+vesk_wait_exit "$VESK_APP_PID" 20 || { cat "$work/jalv.log"; vesk_fail "jalv.gtk3 did not close"; }
+wait "$VESK_APP_PID"
 rc=$?
-jalv_pid=""
+VESK_APP_PID=""
 [ "$rc" -eq 0 ] || { cat "$work/jalv.log"; vesk_fail "jalv.gtk3 exit status $rc"; }
 echo "ok"

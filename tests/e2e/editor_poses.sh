@@ -20,19 +20,8 @@ mkdir -p "$out_dir"
 vesk_fresh_home
 layout="$HOME/layout.txt"
 "$layout_tool" 920 738 >"$layout" || vesk_fail "the layout tool failed"
-export JACK_DEFAULT_SERVER="vesk-poses-$$"
-jack_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    [ -n "$jack_pid" ] && kill -TERM "$jack_pid" 2>/dev/null && vesk_wait_exit "$jack_pid" 10
-    vesk_stop_x
-    rm -rf "$VESK_HOME"
-}
-trap cleanup EXIT
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$HOME/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$HOME/jackd.log"; vesk_fail "the JACK server did not start"; }
+vesk_cleanup_on_exit
+vesk_start_jack poses "$HOME/jackd.log"
 vesk_start_x
 
 # pose, its factory preset
@@ -40,7 +29,7 @@ run_pose() {
     local pose=$1 preset=$2 log="$HOME/$1.log"
     rm -f "$(vesk_settings_file)"
     "$VESK_STANDALONE_BIN" --pose "$pose" >"$log" 2>&1 &
-    app_pid=$!
+    VESK_APP_PID=$!
 
     local window
     window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "$pose: no window"; }
@@ -49,12 +38,7 @@ run_pose() {
     "$python" "$check" standalone "$DISPLAY" "$(vesk_window_geometry "$window")" "$preset" "$out_dir/editor-$pose.png" "$layout" \
         || vesk_fail "$pose: the editor does not show the pose"
 
-    kill -TERM "$app_pid"
-    vesk_wait_exit "$app_pid" 20 || { cat "$log"; vesk_fail "$pose: the app did not quit on SIGTERM"; }
-    wait "$app_pid"
-    local rc=$?
-    app_pid=""
-    [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "$pose: exit status $rc"; }
+    vesk_quit_app "$log" "$pose"
     echo "ok: $pose"
 }
 

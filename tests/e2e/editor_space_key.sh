@@ -14,30 +14,18 @@ command -v jackd >/dev/null || vesk_fail "jackd is not installed"
 
 vesk_fresh_home
 work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="vesk-space-$$"
-jack_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    [ -n "$jack_pid" ] && kill -TERM "$jack_pid" 2>/dev/null && vesk_wait_exit "$jack_pid" 10
-    vesk_stop_x
-    rm -rf "$work" "$VESK_HOME"
-}
-trap cleanup EXIT
-
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$work/jackd.log"; vesk_fail "the JACK server did not start"; }
+vesk_cleanup_on_exit "$work"
+vesk_start_jack space "$work/jackd.log"
 vesk_start_x
 
 log="$work/app.log"
 "$VESK_STANDALONE_BIN" --pose glissor-01 >"$log" 2>&1 &
-app_pid=$!
+VESK_APP_PID=$!
 
 window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "no window"; }
 client=""
 for i in $(seq 1 100); do
-    client=$(jack_lsp 2>/dev/null | grep -v -e '^system:' -e '^vesk_recorder:' | head -n 1 | sed 's/:[^:]*$//')
+    client=$(vesk_jack_app_client)
     [ -n "$client" ] && break
     sleep 0.1
 done
@@ -81,10 +69,5 @@ level=$(peak 2)
 loud "$level" || vesk_fail "a second space does not start it again (peak $level)"
 echo "ok: playing again (peak $level)"
 
-kill -TERM "$app_pid"
-vesk_wait_exit "$app_pid" 20 || { cat "$log"; vesk_fail "the app did not quit on SIGTERM"; }
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "exit status $rc"; }
+vesk_quit_app "$log"
 echo "ok"

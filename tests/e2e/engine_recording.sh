@@ -15,26 +15,8 @@ analyse="$(dirname "$0")/engine_spectrum.py"
 
 vesk_fresh_home
 work=$(mktemp -d)
-
-# A server of our own, so parallel runs (and any other JACK user) do not meet.
-export JACK_DEFAULT_SERVER="vesk-engine-$$"
-jack_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    [ -n "$jack_pid" ] && kill -TERM "$jack_pid" 2>/dev/null && vesk_wait_exit "$jack_pid" 10
-    rm -rf "$work" "$VESK_HOME"
-}
-trap cleanup EXIT
-
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$work/jackd.log"; vesk_fail "the JACK server did not start"; }
-
-# The JACK client name the app registered: the client of any output port not ours or the server's.
-app_client() {
-    jack_lsp 2>/dev/null | grep -v -e '^system:' -e '^vesk_recorder:' | head -n 1 | sed 's/:[^:]*$//'
-}
+vesk_cleanup_on_exit "$work"
+vesk_start_jack engine "$work/jackd.log"
 
 # pose, allowed pitch classes (the union of the preset's two scales, both on C)
 run_pose() {
@@ -43,13 +25,13 @@ run_pose() {
 
     rm -f "$(vesk_settings_file)"
     env -u DISPLAY -u WAYLAND_DISPLAY "$VESK_STANDALONE_BIN" --pose "$pose" >"$log" 2>&1 &
-    app_pid=$!
+    VESK_APP_PID=$!
 
     local client="" i
     for i in $(seq 1 150); do
-        client=$(app_client)
+        client=$(vesk_jack_app_client)
         [ -n "$client" ] && break
-        kill -0 "$app_pid" 2>/dev/null || { cat "$log"; vesk_fail "$pose: the app ended early"; }
+        kill -0 "$VESK_APP_PID" 2>/dev/null || { cat "$log"; vesk_fail "$pose: the app ended early"; }
         sleep 0.1
     done
     [ -n "$client" ] || { cat "$log"; vesk_fail "$pose: the app opened no JACK ports"; }
@@ -58,12 +40,7 @@ run_pose() {
     local rate
     rate=$("$recorder" "$client" 4 "$raw") || { cat "$log"; vesk_fail "$pose: recording failed"; }
 
-    kill -TERM "$app_pid"
-    vesk_wait_exit "$app_pid" 20 || { cat "$log"; vesk_fail "$pose: the app did not quit on SIGTERM"; }
-    wait "$app_pid"
-    local rc=$?
-    app_pid=""
-    [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "$pose: exit status $rc"; }
+    vesk_quit_app "$log" "$pose"
 
     echo "$pose ($client, $rate Hz):"
     python3 "$analyse" "$raw" "$rate" "$classes" || vesk_fail "$pose: the recording does not match the preset"

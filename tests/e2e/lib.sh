@@ -74,19 +74,79 @@ vesk_run_until_signal() {
     [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "$label: exit status $rc"; }
 }
 
+# A JACK server of the script's own on the dummy backend, so parallel runs (and any other JACK user)
+# do not meet: named vesk-$1-<script's pid>, its output in the file $2. Sets JACK_DEFAULT_SERVER
+# and VESK_JACK_PID; vesk_stop_jack ends it.
+vesk_start_jack() {
+    local name=$1 log=$2
+    export JACK_DEFAULT_SERVER="vesk-$name-$$"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$log" 2>&1 &
+    VESK_JACK_PID=$!
+    jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$log"; vesk_fail "the JACK server did not start"; }
+}
+
+vesk_stop_jack() {
+    [ -n "${VESK_JACK_PID:-}" ] && kill -TERM "$VESK_JACK_PID" 2>/dev/null && vesk_wait_exit "$VESK_JACK_PID" 10
+    VESK_JACK_PID=""
+}
+
+# The JACK client name the app registered: the client of any output port not ours or the server's.
+vesk_jack_app_client() {
+    jack_lsp 2>/dev/null | grep -v -e '^system:' -e '^vesk_recorder:' | head -n 1 | sed 's/:[^:]*$//'
+}
+
+# On the script's exit, however it ends: kills the process in VESK_APP_PID (the app or host under
+# test, while it runs), ends the JACK and X servers, removes the folders given and the fresh home.
+vesk_cleanup_on_exit() {
+    VESK_CLEANUP_DIRS=("$@")
+    VESK_APP_PID=""
+    trap vesk_cleanup EXIT
+}
+
+vesk_cleanup() {
+    [ -n "${VESK_APP_PID:-}" ] && kill -KILL "$VESK_APP_PID" 2>/dev/null
+    vesk_stop_jack
+    vesk_stop_x
+    rm -rf "${VESK_CLEANUP_DIRS[@]}" "${VESK_HOME:-}"
+}
+
+# Ends the process in VESK_APP_PID with SIGTERM and checks that it quit within 20 s with status 0;
+# on failure shows the log $1, the message led by the label $2 when one is given.
+vesk_quit_app() {
+    local log=$1 lead=${2:+$2: } rc
+    kill -TERM "$VESK_APP_PID"
+    vesk_wait_exit "$VESK_APP_PID" 20 || { cat "$log"; vesk_fail "${lead}the app did not quit on SIGTERM"; }
+    wait "$VESK_APP_PID"
+    rc=$?
+    VESK_APP_PID=""
+    [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "${lead}exit status $rc"; }
+}
+
 # A virtual display with a window manager (openbox), for the app's or a host's real windows.
 # Sets DISPLAY; vesk_stop_x ends both.
 vesk_start_x() {
-    local fd_file
+    local fd_file display=99 i
     fd_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1000x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-    VESK_XVFB_PID=$!
-    local i
-    for i in $(seq 1 100); do
+    # Numbers from 99 up, never the low ones: JUCE falls back to :0 when DISPLAY is unset, and a
+    # headless test or app elsewhere on the machine would connect to our server and die with it.
+    while :; do
+        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+            display=$((display + 1))
+        done
+        [ "$display" -lt 200 ] || { rm -f "$fd_file"; vesk_fail "Xvfb did not start: no free display from :99 to :199"; }
+        : >"$fd_file"
+        Xvfb ":$display" -displayfd 3 -screen 0 1280x1000x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+        VESK_XVFB_PID=$!
+        for i in $(seq 1 100); do
+            [ -s "$fd_file" ] && break
+            kill -0 "$VESK_XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
         [ -s "$fd_file" ] && break
-        sleep 0.1
+        # Ended at once: another server took the number after the check; the next one.
+        kill -0 "$VESK_XVFB_PID" 2>/dev/null && { rm -f "$fd_file"; vesk_fail "Xvfb did not start"; }
+        display=$((display + 1))
     done
-    [ -s "$fd_file" ] || vesk_fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$fd_file")"
     rm -f "$fd_file"
 

@@ -2,7 +2,7 @@
 # The LV2 build in jalv on JACK's dummy backend: the host's transport, rolled at a known tempo by
 # our own timebase master, starts the generator; the notes come on channel 1, on the 1/16 grid of
 # factory preset 0, from its scale and velocity range; stopping the transport ends the held note
-# with All Notes Off.
+# with All Notes Off. A second roll changes the tempo midway: the notes follow the new grid.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -52,44 +52,65 @@ for _ in $(seq 100); do
 done
 jack_lsp 2>/dev/null | grep -q '^vesk:out$' || { cat "$work/jalv.log"; jack_lsp; vesk_fail "jalv shows no MIDI output port"; }
 
-"$probe" vesk:out "$bpm" 4 1.5 "$work/events.txt" || { cat "$work/jalv.log"; vesk_fail "the probe failed"; }
-kill -0 "$jalv_pid" 2>/dev/null || { cat "$work/jalv.log"; vesk_fail "jalv ended early"; }
-
-python3 - "$work/events.txt" "$bpm" <<'PY' || { cat "$work/jalv.log"; vesk_fail "MIDI output does not match"; }
+check() {
+python3 - "$@" <<'PY'
 import sys
 
-lines = open(sys.argv[1]).read().split("\n")
+path, bpm, least = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
+lines = open(path).read().split("\n")
 rate = int(lines[0].split()[1])
-bpm = float(sys.argv[2])
-events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip()]
+change = None
+if lines[1].startswith("change"):
+    _, frame, beat = lines[1].split()
+    change = (int(frame), float(beat), float(sys.argv[4]))
+    least_after = int(sys.argv[5])
+events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip() and not l.startswith("change")]
 
 # Factory preset 0 at morph 0: scale A, C D E G B in octaves 4..6, velocity 70..115, 1/16 bar slots.
 pitches = {12 * o + i + 24 for o in range(4, 7) for i in (0, 2, 4, 7, 11)}
-slot = rate * 60.0 / bpm / 4.0
+
+def beat_of(frame):
+    if change is None or frame < change[0]:
+        return frame / rate * bpm / 60.0
+    return change[1] + (frame - change[0]) / rate * change[2] / 60.0
+
+def frames_per_beat(frame):
+    return rate * 60.0 / (bpm if change is None or frame < change[0] else change[2])
 
 def fail(msg):
     print("FAIL:", msg)
+    if change:
+        print("   tempo change at frame %d, beat %.6f, to %g BPM" % change)
     for e in events[:12]:
         print("  ", e)
     print("   ...", len(events), "events")
     sys.exit(1)
 
 ons = [e for e in events if (e[2] & 0xF0) == 0x90 and e[4] > 0]
-if len(ons) < 16:
-    fail("only %d note-ons in 4 s at %g BPM" % (len(ons), bpm))
+if len(ons) < least:
+    fail("only %d note-ons, fewer than %d" % (len(ons), least))
 
 for frame, rolling, status, note, vel in ons:
     if status != 0x90:
         fail("note-on not on channel 1: status 0x%02x" % status)
     if not rolling:
         fail("note-on while the transport is stopped")
-    k = round(frame / slot)
-    if abs(frame - k * slot) > 1:
-        fail("note-on at frame %d is off the 1/16 grid (%g frames)" % (frame, slot))
+    sixteenths = beat_of(frame) * 4.0
+    if abs(sixteenths - round(sixteenths)) * frames_per_beat(frame) / 4.0 > 1.001:
+        fail("note-on at frame %d (beat %.4f) is off the 1/16 grid" % (frame, beat_of(frame)))
     if note not in pitches:
         fail("note %d is not from preset 0's scale" % note)
     if not 70 <= vel <= 115:
         fail("velocity %d outside 70..115" % vel)
+
+if change is not None:
+    after = [e for e in ons if e[0] >= change[0]]
+    if len(after) < least_after:
+        fail("only %d note-ons after the tempo change" % len(after))
+
+# No All Notes Off while rolling: the transport is never relocated here, a tempo change included.
+if any(e[1] and e[2] == 0xB0 and e[3] == 123 for e in events):
+    fail("All Notes Off while the transport rolls")
 
 # The stop: after the last rolling event, the held note's note-off and two All Notes Off on channel 1.
 stopped = [e for e in events if not e[1]]
@@ -114,6 +135,21 @@ for frame, rolling, status, note, vel in events:
 if held is not None:
     fail("note %d still held at the end" % held)
 
-print("ok: %d notes on the grid, stop with All Notes Off" % len(ons))
+print("ok: %d notes on the grid%s, stop with All Notes Off"
+      % (len(ons), "" if change is None else " through the tempo change"))
 PY
-echo "ok: LV2 in jalv follows the JACK transport"
+}
+
+"$probe" vesk:out "$bpm" 4 1.5 "$work/events.txt" || { cat "$work/jalv.log"; vesk_fail "the probe failed"; }
+kill -0 "$jalv_pid" 2>/dev/null || { cat "$work/jalv.log"; vesk_fail "jalv ended early"; }
+# 32 sixteenths in 4 s; with preset 0's two short rests about 20 notes, rarely fewer than 12.
+check "$work/events.txt" "$bpm" 12 || { cat "$work/jalv.log"; vesk_fail "MIDI output does not match"; }
+
+# A slower tempo mid-roll: the notes go on, on the new tempo's grid, with no All Notes Off until
+# the stop. Two seconds at 120 BPM, four at 90: 40 sixteenths, about 25 notes with the rests.
+"$probe" vesk:out "$bpm" 6 1.5 "$work/change.txt" 90 2 || { cat "$work/jalv.log"; vesk_fail "the probe failed"; }
+kill -0 "$jalv_pid" 2>/dev/null || { cat "$work/jalv.log"; vesk_fail "jalv ended early"; }
+grep -q '^change ' "$work/change.txt" || vesk_fail "the probe did not change the tempo"
+check "$work/change.txt" "$bpm" 16 90 7 || { cat "$work/jalv.log"; vesk_fail "MIDI output through the tempo change does not match"; }
+
+echo "ok: LV2 in jalv follows the JACK transport, through a tempo change"

@@ -11,13 +11,7 @@ layout_tool=${1:-}
 [ -x "$layout_tool" ] || vesk_fail "no layout tool at '$layout_tool'"
 
 vesk_fresh_home
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    vesk_stop_x
-    rm -rf "$VESK_HOME"
-}
-trap cleanup EXIT
+vesk_cleanup_on_exit
 
 read -r _ mx my mw mh <<<"$("$layout_tool" 920 738 | grep '^menuButton ')"
 [ -n "${mh:-}" ] || vesk_fail "no menu button in the layout"
@@ -25,7 +19,7 @@ read -r _ mx my mw mh <<<"$("$layout_tool" 920 738 | grep '^menuButton ')"
 vesk_start_x
 log="$HOME/app.log"
 "$VESK_STANDALONE_BIN" >"$log" 2>&1 &
-app_pid=$!
+VESK_APP_PID=$!
 window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "no window"; }
 sleep 1
 read -r wx wy ww wh <<<"$(vesk_window_geometry "$window")"
@@ -71,9 +65,9 @@ for attempt in 1 2 3; do
     [ "$closed" -eq 1 ] && break
 done
 [ "$closed" -eq 1 ] || vesk_fail "Escape did not close the About dialog"
-kill -0 "$app_pid" 2>/dev/null || vesk_fail "the app ended"
+kill -0 "$VESK_APP_PID" 2>/dev/null || vesk_fail "the app ended"
 echo "ok: Escape closes it"
 
-kill -TERM "$app_pid"
-vesk_wait_exit "$app_pid" 20 || { cat "$log"; vesk_fail "the app did not quit on SIGTERM"; }
-app_pid=""
+kill -TERM "$VESK_APP_PID"
+vesk_wait_exit "$VESK_APP_PID" 20 || { cat "$log"; vesk_fail "the app did not quit on SIGTERM"; }
+VESK_APP_PID=""

@@ -15,13 +15,7 @@ check="$(dirname "$0")/preset_file_check.py"
 vesk_fresh_home
 documents="$HOME/Documents"
 mkdir -p "$documents"
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-    vesk_stop_x
-    rm -rf "$VESK_HOME"
-}
-trap cleanup EXIT
+vesk_cleanup_on_exit
 
 # JUCE takes zenity or kdialog when either is installed; hide them so its own browser opens,
 # the same on every machine.
@@ -51,7 +45,7 @@ click_at() {
 vesk_start_x
 log="$HOME/app.log"
 "$VESK_STANDALONE_BIN" --pose glissor-03 >"$log" 2>&1 &
-app_pid=$!
+VESK_APP_PID=$!
 window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "no window"; }
 sleep 1.5
 read -r wx wy ww wh <<<"$(vesk_window_geometry "$window")"
@@ -128,11 +122,6 @@ python3 "$check" differ "$documents/trip.vesk" "$documents/changed.vesk" || vesk
 click_at loadButton
 choose_file "Load Vesk preset" trip.vesk
 sleep 0.5
-kill -TERM "$app_pid"
-vesk_wait_exit "$app_pid" 20 || { cat "$log"; vesk_fail "the app did not quit on SIGTERM"; }
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "exit status $rc"; }
+vesk_quit_app "$log"
 python3 "$check" loaded "$documents/trip.vesk" "$(vesk_settings_file)" || vesk_fail "the loaded preset's parameters are not in force"
 echo "ok: loaded through the chooser, the parameters are back"

@@ -48,6 +48,22 @@ def make_handler(scenario, own, plain_port):
             if scenario == "stalled":
                 time.sleep(120)
                 return
+            if scenario == "trickle":
+                # A good answer behind 60 KB of blanks, at 200 bytes a second: above curl's
+                # low-speed cut-off, so only the check's own deadline ends it.
+                body = b" " * (60 * 1024) + manifest("0.5.0", own + "/apps/scale-glissor/download")
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                try:
+                    for at in range(0, len(body), 50):
+                        self.wfile.write(body[at:at + 50])
+                        self.wfile.flush()
+                        time.sleep(0.25)
+                except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                    pass
+                return
             if scenario == "redirect-https" and path == "/updates/vesk.json":
                 return self.send_body(302, b"", "text/plain", [("Location", "/updates/moved.json")])
             if scenario == "redirect-http" and path == "/updates/vesk.json":
@@ -135,7 +151,7 @@ ports = {"unreachable": closed_port(), "silent": silent_listener()}
 for name in ("up-to-date", "newer", "newer-number", "malformed", "deeply-nested", "deeply-nested-quoted",
              "error-page", "oversized",
              "hostile-shell", "hostile-host", "hostile-version", "redirect-https", "redirect-http",
-             "stalled"):
+             "stalled", "trickle"):
     ports[name] = tls_server(name, plain)
 ports["untrusted"] = tls_server("untrusted", plain, rogue_cert, rogue_key)
 

@@ -1,16 +1,19 @@
 // A small JACK client for the end-to-end tests: it is the transport's timebase master at a fixed
 // tempo, rolls the transport for a while and stops it, and records every MIDI event it receives
-// with the transport frame it fell on.
+// with the transport frame it fell on. Optionally the tempo changes once while rolling.
 //
 //   jack_midi_probe <source port> <bpm> <seconds rolling> <seconds after stop> <output file>
+//                   [<bpm after the change> <seconds rolling before the change>]
 //
-// Output: a line "rate <sample rate>", then one line per event:
+// Output: a line "rate <sample rate>", with a tempo change a line "change <frame> <beat>" (the
+// first frame at the new tempo and the beat it falls on), then one line per event:
 //   <transport frame> <rolling 0/1> <status> <data1> <data2>
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/transport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +36,13 @@ struct Probe
     jack_client_t* client = nullptr;
     jack_port_t* input = nullptr;
     double bpm = 120.0;
+    std::atomic<double> requestedBpm { 120.0 };
+
+    // Where the current tempo took over (timebase callback only, read after deactivation).
+    double baseFrame = 0.0;
+    double baseBeat = 0.0;
+    bool changed = false;
+
     std::vector<Record> records = std::vector<Record> (200000);
     std::atomic<size_t> count { 0 };
 };
@@ -71,12 +81,24 @@ int process (jack_nframes_t nframes, void* arg)
     return 0;
 }
 
-// Bars, beats and ticks of a steady 4/4 tempo from frame 0.
+// Bars, beats and ticks of 4/4 from frame 0, at one tempo and, after a change, at the next one
+// from the beat the first reached.
 void timebase (jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int, void* arg)
 {
-    const auto& probe = *static_cast<Probe*> (arg);
+    auto& probe = *static_cast<Probe*> (arg);
     const double ticksPerBeat = 1920.0;
-    const double beats = (double) pos->frame / (double) pos->frame_rate * probe.bpm / 60.0;
+    const auto beatAt = [&probe, pos] (double frame)
+    { return probe.baseBeat + (frame - probe.baseFrame) / (double) pos->frame_rate * probe.bpm / 60.0; };
+
+    if (const auto wanted = probe.requestedBpm.load(); wanted != probe.bpm && ! probe.changed)
+    {
+        probe.baseBeat = beatAt ((double) pos->frame);
+        probe.baseFrame = (double) pos->frame;
+        probe.bpm = wanted;
+        probe.changed = true;
+    }
+
+    const double beats = beatAt ((double) pos->frame);
     const long wholeBeats = (long) beats;
 
     pos->valid = JackPositionBBT;
@@ -98,17 +120,21 @@ void sleepSeconds (double s)
 
 int main (int argc, char** argv)
 {
-    if (argc != 6)
+    if (argc != 6 && argc != 8)
     {
-        std::fprintf (stderr, "usage: %s <source port> <bpm> <seconds rolling> <seconds after stop> <output file>\n",
+        std::fprintf (stderr, "usage: %s <source port> <bpm> <seconds rolling> <seconds after stop> <output file>"
+                              " [<bpm after the change> <seconds before the change>]\n",
                       argv[0]);
         return 2;
     }
 
     Probe probe;
     probe.bpm = std::atof (argv[2]);
+    probe.requestedBpm = probe.bpm;
     const double rolling = std::atof (argv[3]);
     const double after = std::atof (argv[4]);
+    const double nextBpm = argc == 8 ? std::atof (argv[6]) : probe.bpm;
+    const double beforeChange = argc == 8 ? std::min (std::atof (argv[7]), rolling) : rolling;
 
     jack_status_t status;
     probe.client = jack_client_open ("vesk_probe", JackNoStartServer, &status);
@@ -141,7 +167,9 @@ int main (int argc, char** argv)
     jack_transport_locate (probe.client, 0);
     sleepSeconds (0.5);
     jack_transport_start (probe.client);
-    sleepSeconds (rolling);
+    sleepSeconds (beforeChange);
+    probe.requestedBpm = nextBpm;
+    sleepSeconds (rolling - beforeChange);
     jack_transport_stop (probe.client);
     sleepSeconds (after);
 
@@ -155,6 +183,9 @@ int main (int argc, char** argv)
         return 1;
 
     std::fprintf (out, "rate %u\n", (unsigned) rate);
+
+    if (probe.changed)
+        std::fprintf (out, "change %.0f %.9f\n", probe.baseFrame, probe.baseBeat);
 
     for (size_t i = 0; i < probe.count.load(); ++i)
     {

@@ -1,0 +1,120 @@
+#include "generator/HostPositionFollower.h"
+
+#include <cmath>
+#include <limits>
+
+HostPosition HostPosition::read (juce::AudioPlayHead* playHead)
+{
+    HostPosition out;
+
+    if (playHead == nullptr)
+        return out;
+
+    const auto info = playHead->getPosition();
+
+    if (! info.hasValue())
+        return out;
+
+    out.exists = true;
+    out.playing = info->getIsPlaying();
+
+    if (const auto bpm = info->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+    {
+        out.hasBpm = true;
+        out.bpm = *bpm;
+    }
+
+    if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+    {
+        out.hasPpq = true;
+        out.ppq = *ppq;
+    }
+
+    if (const auto samples = info->getTimeInSamples())
+    {
+        out.hasSamples = true;
+        out.samples = *samples;
+    }
+
+    return out;
+}
+
+namespace
+{
+juce::int64 addSaturating (juce::int64 a, juce::int64 b) noexcept
+{
+    constexpr auto most = std::numeric_limits<juce::int64>::max();
+    constexpr auto least = std::numeric_limits<juce::int64>::min();
+
+    if (b > 0 && a > most - b)
+        return most;
+
+    if (b < 0 && a < least - b)
+        return least;
+
+    return a + b;
+}
+} // namespace
+
+HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int numSamples, double sampleRate,
+                                           double fallbackBpm, bool holdBetweenReports)
+{
+    if (! fromHost.exists && ! (holdBetweenReports && hasKept))
+    {
+        hasKept = false;
+        return fromHost;
+    }
+
+    auto current = kept;
+
+    if (fromHost.exists)
+    {
+        current = fromHost;
+
+        if (! fromHost.hasPpq)
+        {
+            const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
+
+            // A time that carries on from the last report keeps the beat followed so far; any
+            // other time is a relocation, placed at the current tempo.
+            const auto slack = 2 * (juce::int64) juce::jmax (numSamples, 0);
+            const bool continues = hasKept && (! fromHost.hasSamples
+                                               || (kept.hasSamples && std::abs ((double) fromHost.samples - (double) kept.samples) <= (double) slack));
+
+            if (continues)
+                current.ppq = kept.ppq;
+            else if (fromHost.hasSamples && sampleRate > 0.0)
+                current.ppq = (double) fromHost.samples / sampleRate * tempo / 60.0;
+            else
+                current.ppq = 0.0; // no beat and no time: count from beat 0
+
+            if (! std::isfinite (current.ppq))
+                current.ppq = 0.0;
+
+            current.hasPpq = true;
+        }
+    }
+
+    kept = current;
+    hasKept = true;
+
+    if (kept.playing && sampleRate > 0.0 && numSamples > 0)
+    {
+        const auto tempo = kept.hasBpm ? kept.bpm : fallbackBpm;
+        const auto next = kept.ppq + numSamples * tempo / 60.0 / sampleRate;
+
+        if (std::isfinite (next))
+            kept.ppq = next;
+
+        if (kept.hasSamples)
+            kept.samples = addSaturating (kept.samples, numSamples);
+    }
+
+    return current;
+}
+
+void HostPositionFollower::reset() noexcept
+{
+    kept = {};
+    hasKept = false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// What the generator needs from a host play head in one block. A tempo or beat that is not a
+// finite number counts as missing.
+struct HostPosition
+{
+    bool exists = false;
+    bool playing = false;
+    bool hasBpm = false;
+    double bpm = 0.0;
+    bool hasPpq = false;
+    double ppq = 0.0;
+    bool hasSamples = false;
+    juce::int64 samples = 0;
+
+    static HostPosition read (juce::AudioPlayHead* playHead);
+};
+
+// Follows a host's position between its reports. Some hosts give a tempo and a time but no beat
+// (VST3 hosts that send only a time; JUCE's LV2 wrapper, which takes the beat only from
+// time:beat), and LV2 hosts such as jalv report only when the transport changes, which JUCE's
+// wrapper passes on in that block alone. The follower advances its own beat block by block at
+// each block's tempo, so the position stays continuous through tempo changes and moves only
+// where the host relocates: to the host's beat when it gives one, else to the beat its new time
+// reaches at the current tempo.
+class HostPositionFollower final
+{
+public:
+    HostPositionFollower() = default;
+
+    // The position for a block of numSamples. fallbackBpm stands in for a missing host tempo;
+    // holdBetweenReports keeps the last report rolling through blocks that bring none.
+    HostPosition follow (const HostPosition& fromHost, int numSamples, double sampleRate, double fallbackBpm,
+                         bool holdBetweenReports);
+
+    // Forgets the position (an audio restart).
+    void reset() noexcept;
+
+private:
+    HostPosition kept;      // the position the next block starts at, with the beat filled in
+    bool hasKept = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostPositionFollower)
+};
