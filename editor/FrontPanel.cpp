@@ -341,7 +341,10 @@ void PanelCache::drawBloom (juce::Graphics& g, const juce::Component& control, j
     auto it = std::find_if (blooms.begin(), blooms.end(), [&] (const Bloom& b) { return b.control == &control; });
 
     if (it == blooms.end())
-        it = blooms.insert (blooms.end(), Bloom { &control });
+    {
+        it = blooms.insert (blooms.end(), Bloom {});
+        it->control = &control;
+    }
 
     auto& b = *it;
 
