@@ -24,8 +24,8 @@ struct HostPosition
 // wrapper passes on in that block alone. The follower advances its own beat block by block at
 // each block's tempo, so the position stays continuous through tempo changes and moves only
 // where the host's time moves: to the host's beat when it gives one; else, for a time ahead while
-// rolling on (skipped cycles), by the time skipped at the tempo it rolled at; else, for a
-// relocation, to the beat its new time reaches at the current tempo.
+// rolling on at the same tempo (skipped cycles), by the time skipped; else, for a relocation, to
+// the beat its new time reaches at the current tempo.
 class HostPositionFollower final
 {
 public:
