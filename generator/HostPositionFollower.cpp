@@ -75,13 +75,20 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
         {
             const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
 
-            // A time that carries on from the last report keeps the beat followed so far; any
-            // other time is a relocation, placed at the current tempo.
+            // A time that carries on from the last report keeps the beat followed so far. A time
+            // ahead of it while rolling on at the same tempo is the host skipping cycles (an xrun)
+            // or moving forward: the beat moves on by the time skipped, so the notes stay on the
+            // host's grid. Any other time is a relocation, placed at the current tempo.
             const auto slack = 2 * (juce::int64) juce::jmax (numSamples, 0);
-            const bool continues = hasKept && (! fromHost.hasSamples
-                                               || (kept.hasSamples && std::abs ((double) fromHost.samples - (double) kept.samples) <= (double) slack));
+            const bool timed = hasKept && fromHost.hasSamples && kept.hasSamples;
+            const auto ahead = timed ? (double) fromHost.samples - (double) kept.samples : 0.0;
+            const auto keptTempo = kept.hasBpm ? kept.bpm : fallbackBpm;
+            const bool rolledOn = timed && ahead > 0.0 && kept.playing && fromHost.playing && sampleRate > 0.0
+                                  && keptTempo == tempo;
 
-            if (continues)
+            if (rolledOn)
+                current.ppq = kept.ppq + ahead * tempo / 60.0 / sampleRate;
+            else if (hasKept && (! fromHost.hasSamples || (timed && std::abs (ahead) <= (double) slack)))
                 current.ppq = kept.ppq;
             else if (fromHost.hasSamples && sampleRate > 0.0)
                 current.ppq = (double) fromHost.samples / sampleRate * tempo / 60.0;

@@ -128,6 +128,75 @@ TEST (HostPosition, Lv2TempoChangeMidRollKeepsTheBeatContinuous)
     }
 }
 
+// Under load JACK skips cycles: jalv's next report carries a time ahead of the blocks the plug-in
+// ran, at the same tempo. The followed beat moves on with the host's time, so the notes stay on
+// the host's grid, with or without an earlier tempo change, and nothing is switched off.
+TEST (HostPosition, Lv2SkippedBlocksKeepTheHostsGrid)
+{
+    const double rate = 48000.0;
+    const int block = 500;
+
+    struct Case
+    {
+        double tempoAfter;    // from one second in; 120 is no change
+        juce::int64 skipped;  // host time the plug-in never ran, two seconds in (under a tenth of a
+                              // beat: a longer jump moves the pending slot to the new position)
+    };
+
+    for (const auto c : { Case { 120.0, 500 }, Case { 120.0, 1500 }, Case { 90.0, 500 }, Case { 90.0, 1500 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.tempoAfter << " BPM, " << c.skipped << " samples skipped");
+        BlockRunner r (juce::AudioProcessor::wrapperType_LV2, rate, block);
+        oneNoteEverySixteenth (r);
+        r.manualPlayHead = true;
+
+        const juce::int64 changeAt = 48000;
+        const auto hostBeat = [&] (juce::int64 t)
+        {
+            return t < changeAt ? (double) t / rate * 2.0
+                                : changeAt / rate * 2.0 + (double) (t - changeAt) / rate * c.tempoAfter / 60.0;
+        };
+
+        r.playHead.position = rolling (120.0, 0);
+        r.run (block);
+        r.playHead.position = {};
+        r.runSamples (changeAt - block, block);
+
+        r.playHead.position = rolling (c.tempoAfter, changeAt);
+        r.run (block);
+        r.playHead.position = {};
+        r.runSamples (48000 - block, block);
+
+        // The host's time jumps ahead of the plug-in's by the skipped cycles.
+        const auto skipAt = r.clock;
+        r.playHead.position = rolling (c.tempoAfter, skipAt + c.skipped);
+        r.run (block);
+        EXPECT_NEAR (r.p().currentPpq.load(), hostBeat (skipAt + c.skipped), 1.0e-9);
+        r.playHead.position = {};
+        r.runSamples (96000, block);
+
+        EXPECT_EQ (countAllNotesOff (r.events), 0u);
+
+        // A slot inside the skipped time may play at the start of the block after it; every later
+        // note is on the host's 1/16 grid.
+        const double samplesPerSixteenth = rate * 60.0 / c.tempoAfter / 4.0;
+        size_t checked = 0;
+        for (const auto& e : r.events)
+        {
+            if (! e.isNoteOn() || e.sample < skipAt + block)
+                continue;
+
+            const auto sixteenths = hostBeat (e.sample + c.skipped) * 4.0;
+            EXPECT_LE (std::abs (sixteenths - std::round (sixteenths)) * samplesPerSixteenth, 1.0)
+                << "note-on at host time " << e.sample + c.skipped;
+            ++checked;
+        }
+
+        EXPECT_GT (checked, 10u);
+        expectEveryNoteEndsOnce (r.events);
+    }
+}
+
 // VST3 hosts may send a tempo and a time in every block but no beat: the beat follows the time,
 // and a time that jumps is a relocation.
 TEST (HostPosition, ATempoAndATimeWithoutABeatKeepPlaying)

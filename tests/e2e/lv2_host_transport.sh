@@ -28,6 +28,8 @@ cleanup() {
     exec 3>&- 2>/dev/null
     [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null && vesk_wait_exit "$jalv_pid" 5
     [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && vesk_wait_exit "$jackd_pid" 5
+    # VESK_KEEP_WORK=<folder> keeps the events and logs for a look after a failure.
+    [ -n "${VESK_KEEP_WORK:-}" ] && cp -r "$work" "$VESK_KEEP_WORK"
     rm -rf "$work" "$VESK_HOME"
 }
 trap cleanup EXIT
@@ -54,17 +56,18 @@ jack_lsp 2>/dev/null | grep -q '^vesk:out$' || { cat "$work/jalv.log"; jack_lsp;
 
 check() {
 python3 - "$@" <<'PY'
-import sys
+import math, sys
 
 path, bpm, least = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 lines = open(path).read().split("\n")
-rate = int(lines[0].split()[1])
+rate, period = int(lines[0].split()[1]), int(lines[0].split()[3])
 change = None
 if lines[1].startswith("change"):
     _, frame, beat = lines[1].split()
     change = (int(frame), float(beat), float(sys.argv[4]))
     least_after = int(sys.argv[5])
-events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip() and not l.startswith("change")]
+skips = [tuple(int(x) for x in l.split()[1:]) for l in lines[1:] if l.startswith("skip ")]
+events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip() and not l.startswith(("change", "skip"))]
 
 # Factory preset 0 at morph 0: scale A, C D E G B in octaves 4..6, velocity 70..115, 1/16 bar slots.
 pitches = {12 * o + i + 24 for o in range(4, 7) for i in (0, 2, 4, 7, 11)}
@@ -81,10 +84,35 @@ def fail(msg):
     print("FAIL:", msg)
     if change:
         print("   tempo change at frame %d, beat %.6f, to %g BPM" % change)
+    for frame, skipped in skips:
+        print("   the transport skipped %d frames to frame %d (JACK xrun)" % (skipped, frame))
     for e in events[:12]:
         print("  ", e)
     print("   ...", len(events), "events")
     sys.exit(1)
+
+def off_grid(beat, frame, origin=0.0):
+    sixteenths = (beat - origin) * 4.0
+    return abs(sixteenths - round(sixteenths)) * frames_per_beat(frame) / 4.0
+
+# Under load JACK can skip cycles: the transport jumps ahead of the blocks the plug-in ran. The
+# notes stay on the grid all the same, but for two things the plug-in cannot avoid: a slot that
+# fell in the skipped frames plays at the start of the block after them, and a jump of more than
+# a tenth of a beat (or two blocks) moves the pending slot to the jump's frame, from where the
+# notes go on in sixteenths.
+def on_grid(frame):
+    if off_grid(beat_of(frame), frame) <= 1.001:
+        return True
+    for at, skipped in skips:
+        if frame == at and math.ceil(beat_of(at - skipped) * 4.0 - 1e-6) < beat_of(at) * 4.0:
+            return True
+    earlier = [(at, skipped) for at, skipped in skips if at <= frame]
+    if earlier:
+        at, skipped = earlier[-1]
+        far = max(0.1, 2.0 * period / frames_per_beat(at))
+        if skipped / frames_per_beat(at) > far * 0.999 and off_grid(beat_of(frame), frame, beat_of(at)) <= 1.001:
+            return True
+    return False
 
 ons = [e for e in events if (e[2] & 0xF0) == 0x90 and e[4] > 0]
 if len(ons) < least:
@@ -95,8 +123,7 @@ for frame, rolling, status, note, vel in ons:
         fail("note-on not on channel 1: status 0x%02x" % status)
     if not rolling:
         fail("note-on while the transport is stopped")
-    sixteenths = beat_of(frame) * 4.0
-    if abs(sixteenths - round(sixteenths)) * frames_per_beat(frame) / 4.0 > 1.001:
+    if not on_grid(frame):
         fail("note-on at frame %d (beat %.4f) is off the 1/16 grid" % (frame, beat_of(frame)))
     if note not in pitches:
         fail("note %d is not from preset 0's scale" % note)

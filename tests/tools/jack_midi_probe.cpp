@@ -5,8 +5,10 @@
 //   jack_midi_probe <source port> <bpm> <seconds rolling> <seconds after stop> <output file>
 //                   [<bpm after the change> <seconds rolling before the change>]
 //
-// Output: a line "rate <sample rate>", with a tempo change a line "change <frame> <beat>" (the
-// first frame at the new tempo and the beat it falls on), then one line per event:
+// Output: a line "rate <sample rate> period <frames>", with a tempo change a line
+// "change <frame> <beat>" (the first frame at the new tempo and the beat it falls on), a line
+// "skip <frame> <frames>" for every cycle the rolling transport jumped ahead by more than a
+// period (an xrun: JACK skipped cycles), then one line per event:
 //   <transport frame> <rolling 0/1> <status> <data1> <data2>
 
 #include <jack/jack.h>
@@ -25,10 +27,18 @@ namespace
 {
 struct Record
 {
-    jack_nframes_t frame;
-    int rolling;
+    size_t cycle;
+    jack_nframes_t offset;
     unsigned char bytes[3];
     int size;
+};
+
+// The transport as the probe read it in one process cycle.
+struct Cycle
+{
+    jack_nframes_t frame;
+    jack_nframes_t length;
+    bool rolling;
 };
 
 struct Probe
@@ -45,6 +55,8 @@ struct Probe
 
     std::vector<Record> records = std::vector<Record> (200000);
     std::atomic<size_t> count { 0 };
+    std::vector<Cycle> cycles = std::vector<Cycle> (100000);
+    std::atomic<size_t> cycleCount { 0 };
 };
 
 int process (jack_nframes_t nframes, void* arg)
@@ -54,6 +66,13 @@ int process (jack_nframes_t nframes, void* arg)
     const auto state = jack_transport_query (probe.client, &pos);
     void* buffer = jack_port_get_buffer (probe.input, nframes);
     const auto numEvents = jack_midi_get_event_count (buffer);
+    const auto cycle = probe.cycleCount.load();
+
+    if (cycle >= probe.cycles.size())
+        return 0;
+
+    probe.cycles[cycle] = { pos.frame, nframes, state == JackTransportRolling };
+    probe.cycleCount.store (cycle + 1);
 
     for (jack_nframes_t i = 0; i < numEvents; ++i)
     {
@@ -68,8 +87,8 @@ int process (jack_nframes_t nframes, void* arg)
             break;
 
         auto& r = probe.records[n];
-        r.frame = pos.frame + event.time;
-        r.rolling = state == JackTransportRolling ? 1 : 0;
+        r.cycle = cycle;
+        r.offset = event.time;
         r.size = (int) (event.size < 3 ? event.size : 3);
 
         for (int b = 0; b < 3; ++b)
@@ -79,6 +98,20 @@ int process (jack_nframes_t nframes, void* arg)
     }
 
     return 0;
+}
+
+// Under load a late cycle can read the transport of the cycle after it (the same frame then
+// comes twice): while rolling on, a cycle's frame is one period before the next one's at most.
+void mendLateReads (std::vector<Cycle>& cycles, size_t count)
+{
+    for (size_t i = count; i-- > 1;)
+    {
+        auto& earlier = cycles[i - 1];
+        const auto& later = cycles[i];
+
+        if (earlier.rolling && later.rolling && (long long) earlier.frame > (long long) later.frame - earlier.length)
+            earlier.frame = later.frame - earlier.length;
+    }
 }
 
 // Bars, beats and ticks of 4/4 from frame 0, at one tempo and, after a change, at the next one
@@ -174,6 +207,7 @@ int main (int argc, char** argv)
     sleepSeconds (after);
 
     const auto rate = jack_get_sample_rate (probe.client);
+    const auto period = jack_get_buffer_size (probe.client);
     jack_deactivate (probe.client);
     jack_client_close (probe.client);
 
@@ -182,15 +216,30 @@ int main (int argc, char** argv)
     if (out == nullptr)
         return 1;
 
-    std::fprintf (out, "rate %u\n", (unsigned) rate);
+    std::fprintf (out, "rate %u period %u\n", (unsigned) rate, (unsigned) period);
 
     if (probe.changed)
         std::fprintf (out, "change %.0f %.9f\n", probe.baseFrame, probe.baseBeat);
 
+    const auto cycles = probe.cycleCount.load();
+    mendLateReads (probe.cycles, cycles);
+
+    // The rolling transport jumped ahead of the cycles the probe ran: JACK skipped cycles.
+    for (size_t i = 1; i < cycles; ++i)
+    {
+        const auto& a = probe.cycles[i - 1];
+        const auto& b = probe.cycles[i];
+
+        if (a.rolling && b.rolling && b.frame != a.frame + a.length)
+            std::fprintf (out, "skip %u %lld\n", (unsigned) b.frame, (long long) b.frame - (long long) (a.frame + a.length));
+    }
+
     for (size_t i = 0; i < probe.count.load(); ++i)
     {
         const auto& r = probe.records[i];
-        std::fprintf (out, "%u %d %d %d %d\n", (unsigned) r.frame, r.rolling, r.bytes[0], r.bytes[1], r.bytes[2]);
+        const auto& c = probe.cycles[r.cycle];
+        std::fprintf (out, "%u %d %d %d %d\n", (unsigned) (c.frame + r.offset), c.rolling ? 1 : 0, r.bytes[0], r.bytes[1],
+                      r.bytes[2]);
     }
 
     std::fclose (out);
