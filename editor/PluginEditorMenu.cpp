@@ -32,7 +32,10 @@ void VeskAudioProcessorEditor::showAboutDialog()
     vesk::fillAboutDialogOptions (options, vesk::aboutText);
 
     // JUCE 7 sizes the window for its own title bar and border before it switches to the native
-    // one, which leaves the panel 2 x 28 px larger than it asked for: size it again.
-    if (auto* dialog = options.launchAsync())
-        dialog->setContentComponentSize (ui::AboutComponent::initialWidth, ui::AboutComponent::initialHeight);
+    // one, which leaves the panel 2 x 28 px larger than it asked for. Size it again before it is
+    // shown: a resize after the window is mapped can lose the race with the window manager.
+    auto* dialog = options.create();
+    dialog->setContentComponentSize (ui::AboutComponent::initialWidth, ui::AboutComponent::initialHeight);
+    dialog->centreAroundComponent (nullptr, dialog->getWidth(), dialog->getHeight());
+    dialog->enterModalState (true, nullptr, true);
 }
