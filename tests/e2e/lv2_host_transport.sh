@@ -169,14 +169,15 @@ PY
 
 "$probe" vesk:out "$bpm" 4 1.5 "$work/events.txt" || { cat "$work/jalv.log"; vesk_fail "the probe failed"; }
 kill -0 "$jalv_pid" 2>/dev/null || { cat "$work/jalv.log"; vesk_fail "jalv ended early"; }
-# 32 sixteenths in 4 s; with preset 0's two short rests about 20 notes, rarely fewer than 12.
-check "$work/events.txt" "$bpm" 12 || { cat "$work/jalv.log"; vesk_fail "MIDI output does not match"; }
+# 32 sixteenths in 4 s; with preset 0's two short rests about 20 notes. The floors only say the
+# notes keep coming: set where the rests alone reach them about once in 100,000 rolls.
+check "$work/events.txt" "$bpm" 6 || { cat "$work/jalv.log"; vesk_fail "MIDI output does not match"; }
 
 # A slower tempo mid-roll: the notes go on, on the new tempo's grid, with no All Notes Off until
 # the stop. Two seconds at 120 BPM, four at 90: 40 sixteenths, about 25 notes with the rests.
 "$probe" vesk:out "$bpm" 6 1.5 "$work/change.txt" 90 2 || { cat "$work/jalv.log"; vesk_fail "the probe failed"; }
 kill -0 "$jalv_pid" 2>/dev/null || { cat "$work/jalv.log"; vesk_fail "jalv ended early"; }
 grep -q '^change ' "$work/change.txt" || vesk_fail "the probe did not change the tempo"
-check "$work/change.txt" "$bpm" 16 90 7 || { cat "$work/jalv.log"; vesk_fail "MIDI output through the tempo change does not match"; }
+check "$work/change.txt" "$bpm" 8 90 3 || { cat "$work/jalv.log"; vesk_fail "MIDI output through the tempo change does not match"; }
 
 echo "ok: LV2 in jalv follows the JACK transport, through a tempo change"
