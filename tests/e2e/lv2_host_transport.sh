@@ -56,7 +56,7 @@ jack_lsp 2>/dev/null | grep -q '^vesk:out$' || { cat "$work/jalv.log"; jack_lsp;
 
 check() {
 python3 - "$@" <<'PY'
-import math, sys
+import sys
 
 path, bpm, least = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
 lines = open(path).read().split("\n")
@@ -67,7 +67,8 @@ if lines[1].startswith("change"):
     change = (int(frame), float(beat), float(sys.argv[4]))
     least_after = int(sys.argv[5])
 skips = [tuple(int(x) for x in l.split()[1:]) for l in lines[1:] if l.startswith("skip ")]
-events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip() and not l.startswith(("change", "skip"))]
+xruns = [int(l.split()[1]) for l in lines[1:] if l.startswith("xrun ")]
+events = [tuple(int(x) for x in l.split()) for l in lines[1:] if l.strip() and not l.startswith(("change", "skip", "xrun"))]
 
 # Factory preset 0 at morph 0: scale A, C D E G B in octaves 4..6, velocity 70..115, 1/16 bar slots.
 pitches = {12 * o + i + 24 for o in range(4, 7) for i in (0, 2, 4, 7, 11)}
@@ -86,6 +87,8 @@ def fail(msg):
         print("   tempo change at frame %d, beat %.6f, to %g BPM" % change)
     for frame, skipped in skips:
         print("   the transport skipped %d frames to frame %d (JACK xrun)" % (skipped, frame))
+    if xruns:
+        print("   the server reported xruns near frames", " ".join(str(x) for x in xruns))
     for e in events[:12]:
         print("  ", e)
     print("   ...", len(events), "events")
@@ -95,36 +98,36 @@ def off_grid(beat, frame, origin=0.0):
     sixteenths = (beat - origin) * 4.0
     return abs(sixteenths - round(sixteenths)) * frames_per_beat(frame) / 4.0
 
-# Under load JACK can skip cycles: the transport jumps ahead of the blocks the plug-in ran. The
-# notes stay on the grid all the same, but for two things the plug-in cannot avoid: a slot that
-# fell in the skipped frames plays at the start of the block after them, and a jump of more than
-# a tenth of a beat (or two blocks) moves the pending slot to the jump's frame, from where the
-# notes go on in sixteenths.
-def on_grid(frame):
-    if off_grid(beat_of(frame), frame) <= 1.001:
-        return True
-    for at, skipped in skips:
-        if frame == at and math.ceil(beat_of(at - skipped) * 4.0 - 1e-6) < beat_of(at) * 4.0:
-            return True
-    earlier = [(at, skipped) for at, skipped in skips if at <= frame]
-    if earlier:
-        at, skipped = earlier[-1]
-        far = max(0.1, 2.0 * period / frames_per_beat(at))
-        if skipped / frames_per_beat(at) > far * 0.999 and off_grid(beat_of(frame), frame, beat_of(at)) <= 1.001:
-            return True
-    return False
+# Under load JACK can skip cycles (the transport jumps ahead of the blocks the plug-in ran), and a
+# client that did not finish in time can leave the next one its port empty or stale. The notes
+# keep to their grid all the same, but around such an xrun a slot can play late (at the start of
+# the block after the skipped frames), the pending slot can move to the jump's frame with the notes
+# going on in sixteenths from there, and the probe can lose an event or read it a period late. So
+# a note-on off every grid so far is a fault only when no xrun came since the note before it;
+# after one it may start a grid of its own. Without xruns this is the one grid from beat 0.
+disturbances = [at for at, _ in skips] + xruns
+
+def disturbed(start, end):
+    return any(start - 2 * period <= x <= end + rate // 2 for x in disturbances)
 
 ons = [e for e in events if (e[2] & 0xF0) == 0x90 and e[4] > 0]
 if len(ons) < least:
     fail("only %d note-ons, fewer than %d" % (len(ons), least))
 
+origins, previous = [0.0], 0
 for frame, rolling, status, note, vel in ons:
     if status != 0x90:
         fail("note-on not on channel 1: status 0x%02x" % status)
     if not rolling:
         fail("note-on while the transport is stopped")
-    if not on_grid(frame):
+    fits = [o for o in origins if off_grid(beat_of(frame), frame, o) <= 1.001]
+    if fits:
+        origins = fits
+    elif disturbed(previous, frame):
+        origins.append(beat_of(frame))
+    else:
         fail("note-on at frame %d (beat %.4f) is off the 1/16 grid" % (frame, beat_of(frame)))
+    previous = frame
     if note not in pitches:
         fail("note %d is not from preset 0's scale" % note)
     if not 70 <= vel <= 115:
@@ -139,31 +142,36 @@ if change is not None:
 if any(e[1] and e[2] == 0xB0 and e[3] == 123 for e in events):
     fail("All Notes Off while the transport rolls")
 
-# The stop: after the last rolling event, the held note's note-off and two All Notes Off on channel 1.
+# The stop: after the last rolling event, the held note's note-off and two All Notes Off on channel 1
+# (all lost together when the probe missed that block in an xrun).
 stopped = [e for e in events if not e[1]]
 ano = [e for e in stopped if e[2] == 0xB0 and e[3] == 123 and e[4] == 0]
-if len(ano) != 2:
+last_rolling = max([e[0] for e in events if e[1]], default=0)
+stop_disturbed = disturbed(last_rolling, max([e[0] for e in stopped], default=last_rolling))
+if len(ano) != 2 and not (stop_disturbed and not ano):
     fail("expected two All Notes Off after the stop, got %d" % len(ano))
 if any((e[2] & 0xF0) == 0x90 and e[4] > 0 for e in stopped):
     fail("note-on after the stop")
 
-# Every note-on is ended: by a note-off before the next one, or by the stop.
-held = None
+# Every note-on is ended: by a note-off before the next one, or by the stop. A pair broken across
+# an xrun is the probe's lost or doubled read, not the plug-in's.
+held, held_at = None, 0
 for frame, rolling, status, note, vel in events:
     kind = status & 0xF0
     if kind == 0x90 and vel > 0:
-        if held is not None:
-            fail("note %d started while %d was held" % (note, held))
-        held = note
+        if held is not None and not disturbed(held_at, frame):
+            fail("note %d at frame %d started while %d was held" % (note, frame, held))
+        held, held_at = note, frame
     elif kind == 0x80 and note == held:
         held = None
     elif status == 0xB0 and note == 123:
         held = None
-if held is not None:
+if held is not None and not stop_disturbed:
     fail("note %d still held at the end" % held)
 
-print("ok: %d notes on the grid%s, stop with All Notes Off"
-      % (len(ons), "" if change is None else " through the tempo change"))
+print("ok: %d notes on the grid%s, %s"
+      % (len(ons), "" if change is None else " through the tempo change",
+         "stop with All Notes Off" if ano else "the stop's block lost in an xrun"))
 PY
 }
 

@@ -8,7 +8,8 @@
 // Output: a line "rate <sample rate> period <frames>", with a tempo change a line
 // "change <frame> <beat>" (the first frame at the new tempo and the beat it falls on), a line
 // "skip <frame> <frames>" for every cycle the rolling transport jumped ahead by more than a
-// period (an xrun: JACK skipped cycles), then one line per event:
+// period (an xrun: JACK skipped cycles), a line "xrun <frame>" for every xrun the server reported
+// (with the transport frame when the probe heard of it), then one line per event:
 //   <transport frame> <rolling 0/1> <status> <data1> <data2>
 
 #include <jack/jack.h>
@@ -57,7 +58,25 @@ struct Probe
     std::atomic<size_t> count { 0 };
     std::vector<Cycle> cycles = std::vector<Cycle> (100000);
     std::atomic<size_t> cycleCount { 0 };
+    std::vector<jack_nframes_t> xruns = std::vector<jack_nframes_t> (10000);
+    std::atomic<size_t> xrunCount { 0 };
 };
+
+// A client that did not finish its cycle in time can leave the next one an empty or a stale port:
+// the events of that cycle may be lost or come twice, and the check must know where.
+int xrun (void* arg)
+{
+    auto& probe = *static_cast<Probe*> (arg);
+    const auto n = probe.xrunCount.load();
+
+    if (n < probe.xruns.size())
+    {
+        probe.xruns[n] = jack_get_current_transport_frame (probe.client);
+        probe.xrunCount.store (n + 1);
+    }
+
+    return 0;
+}
 
 int process (jack_nframes_t nframes, void* arg)
 {
@@ -180,6 +199,7 @@ int main (int argc, char** argv)
 
     probe.input = jack_port_register (probe.client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_set_process_callback (probe.client, process, &probe);
+    jack_set_xrun_callback (probe.client, xrun, &probe);
 
     if (probe.input == nullptr || jack_set_timebase_callback (probe.client, 0, timebase, &probe) != 0
         || jack_activate (probe.client) != 0)
@@ -233,6 +253,9 @@ int main (int argc, char** argv)
         if (a.rolling && b.rolling && b.frame != a.frame + a.length)
             std::fprintf (out, "skip %u %lld\n", (unsigned) b.frame, (long long) b.frame - (long long) (a.frame + a.length));
     }
+
+    for (size_t i = 0; i < probe.xrunCount.load(); ++i)
+        std::fprintf (out, "xrun %u\n", (unsigned) probe.xruns[i]);
 
     for (size_t i = 0; i < probe.count.load(); ++i)
     {
