@@ -24,4 +24,36 @@ void fillAboutDialogOptions (juce::DialogWindow::LaunchOptions& options, const j
     options.useBottomRightCornerResizer = false;
     options.componentToCentreAround = nullptr;
 }
+
+namespace
+{
+// JUCE 7's LaunchOptions puts the window on the desktop sized for JUCE's own title bar and border
+// (2 x 28 px more), then switches to the native title bar; a fixed-size window also tells the
+// window manager its size limits, and a busy one can hold it at the larger size. This window goes
+// on the desktop once, with its native title bar and content already in place.
+class AboutDialogWindow final : public juce::DialogWindow
+{
+public:
+    explicit AboutDialogWindow (juce::DialogWindow::LaunchOptions& options)
+        : DialogWindow (options.dialogTitle, options.dialogBackgroundColour, options.escapeKeyTriggersCloseButton, false)
+    {
+        setUsingNativeTitleBar (options.useNativeTitleBar);
+        setResizable (options.resizable, options.useBottomRightCornerResizer);
+        setContentOwned (options.content.release(), true);
+        centreAroundComponent (options.componentToCentreAround, getWidth(), getHeight());
+        addToDesktop();
+    }
+
+    void closeButtonPressed() override { setVisible (false); }
+};
+} // namespace
+
+juce::DialogWindow* launchAboutDialog (const juce::String& helpText)
+{
+    juce::DialogWindow::LaunchOptions options;
+    fillAboutDialogOptions (options, helpText);
+    auto* dialog = new AboutDialogWindow (options);
+    dialog->enterModalState (true, nullptr, true); // deleted when dismissed
+    return dialog;
+}
 } // namespace vesk

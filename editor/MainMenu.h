@@ -18,4 +18,7 @@ juce::PopupMenu mainMenu (std::function<void()> checkForUpdates, std::function<v
 // A new About panel with the help text as the dialog's owned content, and the dialog's window
 // settings: title, background, Escape closes it, native title bar, fixed size.
 void fillAboutDialogOptions (juce::DialogWindow::LaunchOptions& options, const juce::String& helpText);
+
+// Shows the About dialog with those settings at the panel's own size, modal and deleted when closed.
+juce::DialogWindow* launchAboutDialog (const juce::String& helpText);
 } // namespace vesk

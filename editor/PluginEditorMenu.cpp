@@ -2,7 +2,6 @@
 
 #include "editor/AboutText.h"
 #include "editor/MainMenu.h"
-#include "ui/AboutPanel.h"
 #include "ui/UpdateCheck.h"
 
 #ifndef VESK_PRODUCT_SLUG
@@ -28,14 +27,5 @@ void VeskAudioProcessorEditor::startUpdateCheck()
 
 void VeskAudioProcessorEditor::showAboutDialog()
 {
-    juce::DialogWindow::LaunchOptions options;
-    vesk::fillAboutDialogOptions (options, vesk::aboutText);
-
-    // JUCE 7 sizes the window for its own title bar and border before it switches to the native
-    // one, which leaves the panel 2 x 28 px larger than it asked for. Size it again before it is
-    // shown: a resize after the window is mapped can lose the race with the window manager.
-    auto* dialog = options.create();
-    dialog->setContentComponentSize (ui::AboutComponent::initialWidth, ui::AboutComponent::initialHeight);
-    dialog->centreAroundComponent (nullptr, dialog->getWidth(), dialog->getHeight());
-    dialog->enterModalState (true, nullptr, true);
+    vesk::launchAboutDialog (vesk::aboutText);
 }

@@ -38,7 +38,7 @@ about=$(vesk_wait_window "About Vesk Scale Glissor" 10) || { cat "$log"; vesk_fa
 sleep 0.5
 read -r ax ay aw ah <<<"$(vesk_window_geometry "$about")"
 # The native title bar is the window manager's: the client area itself is the panel's size.
-[ "$aw" -eq 820 ] && [ "$ah" -eq 760 ] || vesk_fail "the About dialog is $aw x $ah"
+[ "$aw" -eq 820 ] && [ "$ah" -eq 760 ] || { xprop -id "$about" WM_NORMAL_HINTS _NET_FRAME_EXTENTS; vesk_fail "the About dialog is $aw x $ah"; }
 echo "ok: the About dialog opens at 820 x 760"
 # JUCE asks for a window without the resize function; the window manager then offers no resizing.
 xprop -id "$about" _NET_WM_ALLOWED_ACTIONS > "$HOME/actions.txt"
