@@ -18,18 +18,33 @@ inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 // format (declaration, CR LF, attributes wrapped after 60 characters, one final CR LF).
 juce::String presetFileText (const juce::ValueTree& state);
 
-// Where a save goes: a name with no extension gets ".vesk", so Load's filter finds it again;
-// any other extension is the user's choice and stays.
+// Where a save goes: ".vesk" is appended unless the name ends in it (any letter case), so Load's
+// filter finds the file again.
 juce::File presetFileTarget (const juce::File& chosen);
+
+namespace presetSaveReason
+{
+inline constexpr const char* nameTooLong = "The name is too long for the file system; choose a shorter one.";
+} // namespace presetSaveReason
 
 // Writes the current parameters to file through a hidden temporary file beside it, moved over
 // it only once the whole text is written. On failure the target is as it was and the result
 // says why.
 juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
 
-// Reads at most maxPresetFileBytes, checks the text and the root and applies the tree; false,
-// with nothing changed, for anything it refuses.
-bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
+// Why a load was refused: the reasons loadPresetFile gives.
+namespace presetLoadReason
+{
+inline constexpr const char* missing = "The file does not exist.";
+inline constexpr const char* notRegular = "It is not a regular file.";
+inline constexpr const char* unreadable = "The file cannot be read.";
+inline constexpr const char* tooLarge = "The file is larger than 1 MB, far larger than any preset.";
+inline constexpr const char* notPreset = "It is not a Vesk preset file.";
+} // namespace presetLoadReason
+
+// Reads at most maxPresetFileBytes, checks the text and the root and applies the tree. For
+// anything it refuses nothing changes and the result fails with one of the reasons above.
+juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
 
 // What the preset actions tell or ask the user.
 struct PresetNotice
@@ -42,7 +57,10 @@ struct PresetNotice
 // A save that failed, naming the file and the reason.
 PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason);
 
-// The name typed had no extension and the file with ".vesk" added exists: the dialog's own
+// A load that was refused, naming the file and the reason; the settings are as they were.
+PresetNotice loadFailedNotice (const juce::File& file, const juce::String& reason);
+
+// The name typed did not end in ".vesk" and the file with it added exists: the dialog's own
 // overwrite question was about another name, so ask again for this one.
 PresetNotice replaceFileNotice (const juce::File& file);
 

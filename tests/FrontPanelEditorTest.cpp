@@ -297,28 +297,35 @@ TEST (PresetSave, AFailedSaveIsToldNamingTheFileACancelIsSilent)
 
 TEST (PresetSave, AnExistingFileUnderTheNameWithVeskAddedIsReplacedOnlyWhenConfirmed)
 {
-    Fixture f;
-    auto& e = f.open();
-    Notices notices;
-    e.presetNotice = notices.presenter();
-    ScratchFolder scratch;
-    const auto existing = scratch.folder.getChildFile ("song.vesk");
-    ASSERT_TRUE (existing.replaceWithText ("mine"));
+    // A name with a dot is a name too: "Pad v1.2" saves as "Pad v1.2.vesk".
+    for (const auto* typed : { "song", "Pad v1.2" })
+    {
+        SCOPED_TRACE (typed);
+        Fixture f;
+        auto& e = f.open();
+        Notices notices;
+        e.presetNotice = notices.presenter();
+        ScratchFolder scratch;
+        const auto existing = scratch.folder.getChildFile (juce::String (typed) + ".vesk");
+        ASSERT_TRUE (existing.replaceWithText ("mine"));
 
-    e.savePresetAs (scratch.folder.getChildFile ("song"));
-    ASSERT_EQ (notices.shown.size(), 1u);
-    EXPECT_EQ (notices.shown[0].confirmButton, "Replace");
-    EXPECT_EQ (existing.loadFileAsString(), "mine");
+        e.savePresetAs (scratch.folder.getChildFile (typed));
+        ASSERT_EQ (notices.shown.size(), 1u);
+        EXPECT_EQ (notices.shown[0].confirmButton, "Replace");
+        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + existing.getFileName() + "\""));
+        EXPECT_EQ (existing.loadFileAsString(), "mine");
 
-    notices.confirms[0]();
-    EXPECT_EQ (existing.loadFileAsString(), vesk::presetFileText (f.processor->apvts.state));
+        notices.confirms[0]();
+        EXPECT_EQ (existing.loadFileAsString(), vesk::presetFileText (f.processor->apvts.state));
+        EXPECT_FALSE (scratch.folder.getChildFile (typed).exists());
 
-    // A name typed with the extension was already asked about by the dialog.
-    e.savePresetAs (existing);
-    EXPECT_EQ (notices.shown.size(), 1u);
+        // A name typed with the extension was already asked about by the dialog.
+        e.savePresetAs (existing);
+        EXPECT_EQ (notices.shown.size(), 1u);
+    }
 }
 
-TEST (PresetLoad, ARefusedFileIsSilentAndAGoodOneApplies)
+TEST (PresetLoad, ARefusedFileIsToldNamingTheFileAndWhyAndAGoodOneApplies)
 {
     Fixture f;
     auto& e = f.open();
@@ -326,11 +333,35 @@ TEST (PresetLoad, ARefusedFileIsSilentAndAGoodOneApplies)
     e.presetNotice = notices.presenter();
     ScratchFolder scratch;
 
-    const auto bad = scratch.folder.getChildFile ("bad.vesk");
-    ASSERT_TRUE (bad.replaceWithText ("<OtherState/>"));
+    const auto other = scratch.folder.getChildFile ("other.vesk");
+    ASSERT_TRUE (other.replaceWithText ("<OtherState/>"));
+    const auto folder = scratch.folder.getChildFile ("folder.vesk");
+    ASSERT_TRUE (folder.createDirectory());
+
+    namespace why = vesk::presetLoadReason;
+    struct Case { juce::File file; const char* reason; };
+    const Case cases[] = {
+        { other, why::notPreset },
+        { folder, why::notRegular },
+        { scratch.folder.getChildFile ("gone.vesk"), why::missing },
+    };
+
     const auto tempo = f.plain ("internalTempo");
-    e.loadPresetFrom (bad);
-    EXPECT_FLOAT_EQ (f.plain ("internalTempo"), tempo);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        notices.shown.clear();
+        e.loadPresetFrom (c.file);
+        EXPECT_FLOAT_EQ (f.plain ("internalTempo"), tempo);
+        ASSERT_EQ (notices.shown.size(), 1u);
+        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + c.file.getFullPathName() + "\""));
+        EXPECT_TRUE (notices.shown[0].message.contains (c.reason));
+        EXPECT_TRUE (notices.shown[0].confirmButton.isEmpty()); // a message, nothing to choose
+    }
+
+    notices.shown.clear();
+    e.loadPresetFrom (juce::File()); // a cancelled dialog
     EXPECT_TRUE (notices.shown.empty());
 
     f.setPlain ("internalTempo", 77.0f);
