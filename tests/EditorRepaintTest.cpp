@@ -157,9 +157,13 @@ TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
             const auto region = recorder.take();
 
             if (step.asks == asksForNothing)
+            {
                 EXPECT_TRUE (region.isEmpty()) << "asked for " << region.getBounds().toString();
+            }
             else if (step.asks == asksForSome)
+            {
                 EXPECT_FALSE (region.isEmpty());
+            }
 
             auto frame = last.createCopy();
             {
