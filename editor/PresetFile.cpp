@@ -61,30 +61,38 @@ juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const ju
     return juce::Result::ok();
 }
 
-bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
+juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
 {
+    const auto refused = [] (const char* reason) { return juce::Result::fail (reason); };
+
+    if (! file.exists())
+        return refused (presetLoadReason::missing);
+
     if (! file.existsAsFile())
-        return false;
+        return refused (presetLoadReason::notRegular);
 
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return false;
+        return refused (presetLoadReason::unreadable);
 
     // One byte past the limit tells a file at the limit from a longer one, even one that grows
     // while it is read.
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
 
-    if ((juce::int64) bytes.getSize() > maxPresetFileBytes || bytes.getSize() == 0)
-        return false;
+    if ((juce::int64) bytes.getSize() > maxPresetFileBytes)
+        return refused (presetLoadReason::tooLarge);
+
+    if (bytes.getSize() == 0)
+        return refused (presetLoadReason::notPreset);
 
     const auto xml = readStateText (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 
-    if (xml == nullptr)
-        return false;
+    if (xml == nullptr || ! replaceParameterState (apvts, *xml))
+        return refused (presetLoadReason::notPreset);
 
-    return replaceParameterState (apvts, *xml);
+    return juce::Result::ok();
 }
 
 PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason)
