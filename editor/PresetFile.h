@@ -52,6 +52,9 @@ struct PresetNotice
 // A save that failed, naming the file and the reason.
 PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason);
 
+// A load that was refused, naming the file and the reason; the settings are as they were.
+PresetNotice loadFailedNotice (const juce::File& file, const juce::String& reason);
+
 // The name typed had no extension and the file with ".vesk" added exists: the dialog's own
 // overwrite question was about another name, so ask again for this one.
 PresetNotice replaceFileNotice (const juce::File& file);

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <regex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -323,10 +329,47 @@ TEST (PresetFileLoad, RefusesWhatIsNotAPresetAndAcceptsTheRootInAnyCase)
     // No file at all, and a folder.
     VeskAudioProcessor p;
     const Settings before (p.apvts);
-    EXPECT_EQ (vesk::loadPresetFile (p.apvts, scratch.file ("missing.vesk")).getErrorMessage(), why::missing);
-    EXPECT_EQ (vesk::loadPresetFile (p.apvts, scratch.folder).getErrorMessage(), why::notRegular);
-    EXPECT_EQ (vesk::loadPresetFile (p.apvts, juce::File()).getErrorMessage(), why::missing);
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, scratch.file ("missing.vesk")).getErrorMessage(), juce::String (why::missing));
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, scratch.folder).getErrorMessage(), juce::String (why::notRegular));
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, juce::File()).getErrorMessage(), juce::String (why::missing));
     EXPECT_TRUE (Settings (p.apvts) == before);
+}
+
+TEST (PresetFileLoad, OnlyRegularFilesAreReadAndNoneBlocks)
+{
+    ScratchFolder scratch;
+    const auto pipe = scratch.file ("pipe.vesk");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = scratch.file ("link.vesk");
+    ASSERT_TRUE (pipe.createSymbolicLink (link, false));
+
+    struct Case { const char* label; juce::File file; };
+    const Case cases[] = {
+        { "a named pipe with no writer", pipe },
+        { "a link to it", link },
+        { "a device", juce::File ("/dev/zero") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        VeskAudioProcessor p;
+        const Settings before (p.apvts);
+        auto pending = std::async (std::launch::async, [&] { return vesk::loadPresetFile (p.apvts, c.file); });
+
+        if (pending.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the load blocked";
+
+            // A writer that comes and goes ends a blocked open() or read(), so the test ends.
+            while (pending.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+                if (const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+        }
+
+        EXPECT_EQ (pending.get().getErrorMessage(), juce::String (vesk::presetLoadReason::notRegular));
+        EXPECT_TRUE (Settings (p.apvts) == before);
+    }
 }
 
 TEST (PresetFileLoad, ValuesThatAreNoNumberKeepTheParameterAndOthersAreClampedToTheRange)
@@ -372,7 +415,7 @@ TEST (PresetFileLoad, AFileAtTheSizeLimitIsRead)
     EXPECT_FLOAT_EQ (plain (p.apvts, "internalTempo"), 97.0f);
 
     ASSERT_TRUE (file.appendText (" "));
-    EXPECT_EQ (vesk::loadPresetFile (p.apvts, file).getErrorMessage(), vesk::presetLoadReason::tooLarge);
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, file).getErrorMessage(), juce::String (vesk::presetLoadReason::tooLarge));
 }
 
 TEST (PresetFileNotices, NameTheFileAndAskBeforeReplacingAnotherName)
@@ -383,6 +426,11 @@ TEST (PresetFileNotices, NameTheFileAndAskBeforeReplacingAnotherName)
     EXPECT_TRUE (failed.message.contains (file.getFullPathName()));
     EXPECT_TRUE (failed.message.contains ("The folder cannot be written to."));
     EXPECT_TRUE (failed.confirmButton.isEmpty()); // a message, nothing to choose
+
+    const auto refused = vesk::loadFailedNotice (file, vesk::presetLoadReason::notPreset);
+    EXPECT_TRUE (refused.message.contains (file.getFullPathName()));
+    EXPECT_TRUE (refused.message.contains (vesk::presetLoadReason::notPreset));
+    EXPECT_TRUE (refused.confirmButton.isEmpty());
 
     const auto replace = vesk::replaceFileNotice (file);
     EXPECT_TRUE (replace.message.contains ("\"mine.vesk\""));
