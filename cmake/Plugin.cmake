@@ -58,6 +58,7 @@ target_link_libraries(VeskScaleGlissor
         VeskPianoData
         VeskBinaryData
         PkgConfig::VESK_CODECS
+        PkgConfig::VESK_EXPAT
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
