@@ -6,6 +6,8 @@ set(VESK_LV2_URI "https://${VESK_UPDATE_SERVER}/apps/${VESK_PRODUCT_SLUG}")
 juce_add_plugin(VeskScaleGlissor
     COMPANY_NAME "Vesk"
     COMPANY_WEBSITE "https://${VESK_UPDATE_SERVER}"
+    # As a mailto address: the LV2 manifest writes it as the maintainer's foaf:mbox IRI.
+    COMPANY_EMAIL "mailto:${VESK_CONTACT_EMAIL}"
     PRODUCT_NAME "Vesk Scale Glissor"
     VERSION 0.4.2
     PLUGIN_MANUFACTURER_CODE Vesk
