@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Both plug-in formats in Ardour's headless session tool (ardour7-lua) on its Dummy backend: a MIDI
 # track holds the plug-in and, after it, a Lua processor that logs every MIDI event with its session
-# sample. Per format: rolls at 120 BPM from the session's start; a parameter set through the host's
-# own control, the session saved with the built-in engine chosen as the OUTPUT, reopened, rolled and
-# saved again: the parameter and the OUTPUT are kept and the engine is heard. The notes are factory
-# preset 0's, each ended, with no All Notes Off while rolling; the host's controls of the LV2's
-# parameters read the plug-in's values, when it is added and after the reopen.
+# sample. Per format, at 120 BPM: rolls from the session's start and from between two grid lines;
+# a parameter set through the host's own control, the session saved with the built-in engine as
+# the OUTPUT, reopened, rolled and saved again, the parameter kept. The notes are factory preset 0's,
+# on the session's 1/16 grid, each ended, with no All Notes Off while rolling.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -53,9 +52,12 @@ run_format() {
     local format=$1 plugin=$2 tolerance=$3 out="$work/$1-out" s="$work/$1"
 
     # A note of scale B, which preset 0 leaves off; at morph 0 it changes no note played here.
-    session create "$format" "$plugin" VESK_ROLLS="from-start:0:3" \
+    session create "$format" "$plugin" VESK_ROLLS="from-start:0:3,between-lines:49000:3" \
         VESK_SET="bNote1/B: Note 2=1"
     python3 "$check" notes "$out/from-start.txt" "$tolerance" grid || vesk_fail "$format: rolling from the start"
+    # Sample 49000 lies 1000 samples past a sixteenth: the notes still fall on the session's grid.
+    python3 "$check" notes "$out/between-lines.txt" "$tolerance" grid \
+        || vesk_fail "$format: playback started between grid lines"
     python3 "$check" state "$s" "$format" bNote1=1 \
         || vesk_fail "$format: the host's parameter change is not in the saved session"
 
