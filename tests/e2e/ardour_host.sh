@@ -3,8 +3,9 @@
 # track holds the plug-in and, after it, a Lua processor that logs every MIDI event with its session
 # sample. Per format, at 120 BPM: rolls from the session's start and from between two grid lines;
 # a parameter set through the host's own control, the session saved with the built-in engine as
-# the OUTPUT, reopened, rolled and saved again, the parameter kept. The notes are factory preset 0's,
-# on the session's 1/16 grid, each ended, with no All Notes Off while rolling.
+# the OUTPUT, reopened, rolled and saved again: the parameter and the OUTPUT kept, the engine heard
+# (below full scale, no NaN). The notes are factory preset 0's, on the session's 1/16 grid, each
+# ended, with no All Notes Off while rolling.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -65,7 +66,9 @@ run_format() {
     python3 "$check" set "$s" "$format" @standaloneOutput=synth || vesk_fail "$format: cannot edit the session"
     session reopen "$format" "$plugin"
     python3 "$check" notes "$out/reopened.txt" "$tolerance" grid || vesk_fail "$format: rolling the reopened session"
-    python3 "$check" state "$s" "$format" bNote1=1 || vesk_fail "$format: the parameter after the reopen"
+    python3 "$check" state "$s" "$format" bNote1=1 @standaloneOutput=synth \
+        || vesk_fail "$format: the parameter or the OUTPUT after the reopen"
+    python3 "$check" audio "$out/reopened.txt" || vesk_fail "$format: the reopened session's built-in engine"
     echo "ok: $format in Ardour"
 }
 
