@@ -105,6 +105,8 @@ void VeskAudioProcessorEditor::timerCallback()
 
     if (standalone)
         outputPanel.tickDeviceRescan();
+    else
+        passKeysToHost(); // also once a menu, dialog or value field of ours is done with the keys
 
     mainView.repaint (0, 0, mainView.getWidth(), juce::jmin (mainView.getHeight(), headerHeight));
 
