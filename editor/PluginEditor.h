@@ -56,7 +56,7 @@ public:
     void savePresetAs (const juce::File& chosen); // the empty file (a cancelled dialog) does nothing
     void loadPresetFrom (const juce::File& file);
 
-    // How a failed save is told and a replacement asked for; tests put their own here.
+    // How a failed save or load is told and a replacement asked for; tests put their own here.
     vesk::NoticePresenter presetNotice = vesk::presentNotice;
 
     // The panel's metal and glows, rendered once and composited on every repaint.

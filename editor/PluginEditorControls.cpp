@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/ValueText.h"
 
+#include "generator/NumberText.h"
 #include "generator/Parameters.h"
 #include "ui/Colors.h"
 
@@ -22,10 +23,10 @@ int nearestIndex (double v, int last)
 }
 
 // A leading number (after blanks and an optional sign) as a double, or NaN when the text does
-// not start with one.
+// not start with one. Typed exponents are bounded first, as stored ones are.
 double leadingNumber (const juce::String& text)
 {
-    auto t = text.trimStart();
+    auto t = withBoundedExponents (text.trimStart());
     auto p = t.getCharPointer();
     auto q = p;
 

@@ -57,9 +57,15 @@ void VeskAudioProcessorEditor::readPresetFile (const juce::FileChooser& chooser)
 
 void VeskAudioProcessorEditor::loadPresetFrom (const juce::File& file)
 {
-    // A refused file changes nothing, which the user sees; no message. The preset highlight
-    // stays until the timer sees the parameters changed.
-    vesk::loadPresetFile (processor.apvts, file);
+    if (file == juce::File())
+        return; // a cancelled dialog
+
+    // A refused file changes nothing, so without a word it would look like a file of the same
+    // values. The preset highlight stays until the timer sees the parameters changed.
+    const auto result = vesk::loadPresetFile (processor.apvts, file);
+
+    if (result.failed())
+        presetNotice (vesk::loadFailedNotice (file, result.getErrorMessage()), {});
 }
 
 void VeskAudioProcessorEditor::savePresetAs (const juce::File& chosen)

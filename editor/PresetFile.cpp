@@ -2,12 +2,75 @@
 
 #include "generator/StateBlock.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vesk
 {
 namespace
 {
 const juce::Identifier stateVersionId { "stateVersion" };
 constexpr int presetStateVersion = 2;
+
+// Reads a regular file, at most limit + 1 bytes. A named pipe or device would block the message
+// thread in open() or read(), so the path is checked before it is opened, and the descriptor,
+// opened without waiting, once more (the path may have been swapped in between).
+juce::Result readRegularFile (const juce::File& file, juce::int64 limit, juce::MemoryBlock& bytes)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return juce::Result::fail (errno == ENOENT || path.isEmpty() ? presetLoadReason::missing
+                                                                     : presetLoadReason::unreadable);
+
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail (presetLoadReason::notRegular);
+
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return juce::Result::fail (presetLoadReason::unreadable);
+
+    const auto refuse = [fd] (const char* reason)
+    {
+        ::close (fd);
+        return juce::Result::fail (reason);
+    };
+
+    if (::fstat (fd, &info) != 0)
+        return refuse (presetLoadReason::unreadable);
+
+    if (! S_ISREG (info.st_mode))
+        return refuse (presetLoadReason::notRegular);
+
+    // One byte past the limit tells a file at the limit from a longer one, even one that grows
+    // while it is read.
+    bytes.reset();
+    char chunk[16384];
+
+    while ((juce::int64) bytes.getSize() <= limit)
+    {
+        const auto want = (size_t) juce::jmin ((juce::int64) sizeof (chunk), limit + 1 - (juce::int64) bytes.getSize());
+        const auto n = ::read (fd, chunk, want);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n < 0)
+            return refuse (presetLoadReason::unreadable);
+
+        if (n == 0)
+            break;
+
+        bytes.append (chunk, (size_t) n);
+    }
+
+    ::close (fd);
+    return juce::Result::ok();
+}
 } // namespace
 
 juce::String presetFileText (const juce::ValueTree& state)
@@ -61,36 +124,39 @@ juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const ju
     return juce::Result::ok();
 }
 
-bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
+juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    // One byte past the limit tells a file at the limit from a longer one, even one that grows
-    // while it is read.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
+    const auto read = readRegularFile (file, maxPresetFileBytes, bytes);
 
-    if ((juce::int64) bytes.getSize() > maxPresetFileBytes || bytes.getSize() == 0)
-        return false;
+    if (read.failed())
+        return read;
+
+    if ((juce::int64) bytes.getSize() > maxPresetFileBytes)
+        return juce::Result::fail (presetLoadReason::tooLarge);
+
+    if (bytes.getSize() == 0)
+        return juce::Result::fail (presetLoadReason::notPreset);
 
     const auto xml = readStateText (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 
-    if (xml == nullptr)
-        return false;
+    if (xml == nullptr || ! replaceParameterState (apvts, *xml))
+        return juce::Result::fail (presetLoadReason::notPreset);
 
-    return replaceParameterState (apvts, *xml);
+    return juce::Result::ok();
 }
 
 PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason)
 {
     return { "Preset not saved",
              "The preset could not be saved as \"" + file.getFullPathName() + "\".\n\n" + reason, {}, {} };
+}
+
+PresetNotice loadFailedNotice (const juce::File& file, const juce::String& reason)
+{
+    return { "Preset not loaded",
+             "The preset \"" + file.getFullPathName() + "\" could not be loaded; the settings are unchanged.\n\n" + reason,
+             {}, {} };
 }
 
 PresetNotice replaceFileNotice (const juce::File& file)

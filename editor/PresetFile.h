@@ -27,9 +27,19 @@ juce::File presetFileTarget (const juce::File& chosen);
 // says why.
 juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
 
-// Reads at most maxPresetFileBytes, checks the text and the root and applies the tree; false,
-// with nothing changed, for anything it refuses.
-bool loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
+// Why a load was refused: the reasons loadPresetFile gives.
+namespace presetLoadReason
+{
+inline constexpr const char* missing = "The file does not exist.";
+inline constexpr const char* notRegular = "It is not a regular file.";
+inline constexpr const char* unreadable = "The file cannot be read.";
+inline constexpr const char* tooLarge = "The file is larger than 1 MB, far larger than any preset.";
+inline constexpr const char* notPreset = "It is not a Vesk preset file.";
+} // namespace presetLoadReason
+
+// Reads at most maxPresetFileBytes, checks the text and the root and applies the tree. For
+// anything it refuses nothing changes and the result fails with one of the reasons above.
+juce::Result loadPresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
 
 // What the preset actions tell or ask the user.
 struct PresetNotice
@@ -41,6 +51,9 @@ struct PresetNotice
 
 // A save that failed, naming the file and the reason.
 PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reason);
+
+// A load that was refused, naming the file and the reason; the settings are as they were.
+PresetNotice loadFailedNotice (const juce::File& file, const juce::String& reason);
 
 // The name typed had no extension and the file with ".vesk" added exists: the dialog's own
 // overwrite question was about another name, so ask again for this one.

@@ -62,6 +62,22 @@ inline double hostJumpThreshold (int numSamples, double beatsPerSample) noexcept
     return std::max (2.0 * numSamples * beatsPerSample, 0.1);
 }
 
+// A host position this close to a grid line, in samples, is on it: beats worked out from a
+// host's sample count carry rounding many orders smaller, and a start a hundredth of a sample
+// late is still heard on the line.
+constexpr double onGridSamples = 0.01;
+
+// The first line at or after beat pos of a grid of step beats counted from beat 0 (also before
+// it); a position up to tolerance beats past a line counts as on it.
+inline double firstGridLine (double pos, double step, double tolerance) noexcept
+{
+    if (! (step > 0.0))
+        return pos;
+
+    const auto line = std::ceil ((pos - tolerance) / step) * step;
+    return std::isfinite (line) ? line : pos;
+}
+
 // A choice value read as a float: truncated toward zero, then kept inside its table.
 inline int choiceIndex (float raw, int tableSize) noexcept
 {

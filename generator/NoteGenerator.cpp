@@ -2,6 +2,7 @@
 #include "generator/MorphSweep.h"
 #include "generator/PluginProcessor.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -82,6 +83,23 @@ double VeskAudioProcessor::takeLength (double bpm)
 {
     return takeTime (choiceOf (lengthModeParam), choiceOf (lengthSyncParam), valueOf (lengthFreeParam), bpm,
                      randomLengthIndex);
+}
+
+// Where a run on the host's clock starts: on the next line of the host's grid (counted from its
+// beat 0) rather than wherever playback started, so a take stays on the session's grid. Random
+// intervals and every rest are whole sixteenths, so the pool's finest step keeps them all on it.
+double VeskAudioProcessor::firstSlotOnHostGrid (double pos, double bps) const
+{
+    const int mode = choiceOf (intervalModeParam);
+
+    if (mode == vesk::timingFree)
+        return pos;
+
+    const double step = mode == vesk::timingRandom
+                            ? *std::min_element (std::begin (params::randomPoolBars), std::end (params::randomPoolBars)) * 4.0
+                            : barsOf (params::divisionBars, choiceOf (intervalSyncParam)) * 4.0;
+
+    return vesk::firstGridLine (pos, step, vesk::onGridSamples * bps);
 }
 
 void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -193,10 +211,14 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
         if (wasPlaying)
             sendAllNotesOff (midi);
 
-        nextNoteBeat = pos;
+        // The run starts at its first slot: the sweep begins there and the pull-in counts from
+        // there, so no old rest's end holds it back and a shorter interval chosen while waiting for
+        // the line still starts on it (every grid step divides the longer ones).
+        const double first = internalClock ? pos : firstSlotOnHostGrid (pos, bps);
+        nextNoteBeat = first;
         currentRest.store (-1);
-        restEndBeat = pos; // no rest runs on: an old rest's end would hold back the interval pull-in
-        sweepStartBeat = pos;
+        restEndBeat = first;
+        sweepStartBeat = first;
     }
     else if (nextNoteBeat < pos - threshold)
     {

@@ -1,5 +1,7 @@
 #include "generator/StateBlock.h"
 
+#include "generator/NumberText.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,39 +125,6 @@ bool isPlainXml (const char* text, int numBytes)
 
     return true;
 }
-// The framework's number parser overflows a signed int on an exponent of ten digits or more.
-// Any exponent of five significant digits or more already means infinity or zero, so it is
-// written as 99999, which reads the same without the overflow.
-juce::String withBoundedExponents (const juce::String& text)
-{
-    auto raw = text.toStdString();
-
-    for (size_t i = 0; i < raw.size(); ++i)
-    {
-        if (raw[i] != 'e' && raw[i] != 'E')
-            continue;
-
-        auto start = i + 1;
-        if (start < raw.size() && (raw[start] == '+' || raw[start] == '-'))
-            ++start;
-
-        auto end = start;
-        while (end < raw.size() && raw[end] >= '0' && raw[end] <= '9')
-            ++end;
-
-        auto firstSignificant = start;
-        while (firstSignificant < end && raw[firstSignificant] == '0')
-            ++firstSignificant;
-
-        if (end - firstSignificant > 4)
-            raw.replace (start, end - start, "99999");
-
-        i = start;
-    }
-
-    return juce::String::fromUTF8 (raw.data(), (int) raw.size());
-}
-
 // Values the parameter tree will read as numbers: those of the root's children.
 void boundExponents (juce::XmlElement& root)
 {

@@ -105,6 +105,11 @@ TEST (EditorValueText, TypedTextReachesTheParameterWithinItsRange)
         { octMin, fortyDigits, false, 8.0f },
         { octMin, "-" + fortyDigits, false, 0.0f },
         { octMin, "1e400", false, 8.0f },
+        // Exponents past a signed int: read as the huge numbers they are, not wrapped around.
+        { octMin, "1e2147483648", false, 8.0f },
+        { octMin, "1e4294967297", false, 8.0f },
+        { octMin, "1e99999999999", false, 8.0f },
+        { octMin, "-1e99999999999", false, 0.0f },
         { velMax, fortyDigits + " vel", false, 127.0f },
         { velMax, "-3", false, 0.0f },
     };

@@ -318,7 +318,7 @@ TEST (PresetSave, AnExistingFileUnderTheNameWithVeskAddedIsReplacedOnlyWhenConfi
     EXPECT_EQ (notices.shown.size(), 1u);
 }
 
-TEST (PresetLoad, ARefusedFileIsSilentAndAGoodOneApplies)
+TEST (PresetLoad, ARefusedFileIsToldNamingTheFileAndWhyAndAGoodOneApplies)
 {
     Fixture f;
     auto& e = f.open();
@@ -326,11 +326,35 @@ TEST (PresetLoad, ARefusedFileIsSilentAndAGoodOneApplies)
     e.presetNotice = notices.presenter();
     ScratchFolder scratch;
 
-    const auto bad = scratch.folder.getChildFile ("bad.vesk");
-    ASSERT_TRUE (bad.replaceWithText ("<OtherState/>"));
+    const auto other = scratch.folder.getChildFile ("other.vesk");
+    ASSERT_TRUE (other.replaceWithText ("<OtherState/>"));
+    const auto folder = scratch.folder.getChildFile ("folder.vesk");
+    ASSERT_TRUE (folder.createDirectory());
+
+    namespace why = vesk::presetLoadReason;
+    struct Case { juce::File file; const char* reason; };
+    const Case cases[] = {
+        { other, why::notPreset },
+        { folder, why::notRegular },
+        { scratch.folder.getChildFile ("gone.vesk"), why::missing },
+    };
+
     const auto tempo = f.plain ("internalTempo");
-    e.loadPresetFrom (bad);
-    EXPECT_FLOAT_EQ (f.plain ("internalTempo"), tempo);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        notices.shown.clear();
+        e.loadPresetFrom (c.file);
+        EXPECT_FLOAT_EQ (f.plain ("internalTempo"), tempo);
+        ASSERT_EQ (notices.shown.size(), 1u);
+        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + c.file.getFullPathName() + "\""));
+        EXPECT_TRUE (notices.shown[0].message.contains (c.reason));
+        EXPECT_TRUE (notices.shown[0].confirmButton.isEmpty()); // a message, nothing to choose
+    }
+
+    notices.shown.clear();
+    e.loadPresetFrom (juce::File()); // a cancelled dialog
     EXPECT_TRUE (notices.shown.empty());
 
     f.setPlain ("internalTempo", 77.0f);

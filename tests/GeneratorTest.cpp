@@ -426,17 +426,19 @@ TEST (Generator, HostJumpsBackAndForward)
     r.runSamples (44100 * 2, 512);
     ASSERT_GE (r.p().soundingNote.load(), 0);
 
-    // Loop back 8 beats: All Notes Off and a resync at the new position.
+    // Loop back 8 beats, to between two beats: All Notes Off and a resync at the new position,
+    // whose first slot and sweep start wait for the host's next beat.
     r.hostPpq -= 8.0;
     const auto back = r.run (512);
-    ASSERT_EQ (back.size(), 4u);
+    ASSERT_EQ (back.size(), 3u);
     EXPECT_TRUE (back[0].isNoteOff());
     EXPECT_TRUE (back[1].isAllNotesOff() && back[2].isAllNotesOff());
-    EXPECT_TRUE (back[3].isNoteOn());
     for (const auto& e : back)
         EXPECT_EQ (e.sample, r.clock - 512);
-    EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), r.hostPpq - 512 * 2.0 / 44100.0);
-    EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), r.p().currentPpq.load());
+    const double backAt = r.hostPpq - 512 * 2.0 / 44100.0;
+    EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), backAt);
+    EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::nextNoteBeat (r.p()), std::ceil (backAt));
+    EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), std::ceil (backAt));
 
     // A jump back smaller than the threshold (0.1 beat here) is ordinary playing.
     r.run (512);
@@ -452,6 +454,119 @@ TEST (Generator, HostJumpsBackAndForward)
     EXPECT_TRUE (fwd[0].isNoteOff());
     EXPECT_TRUE (fwd[1].isNoteOn());
     EXPECT_EQ (fwd[1].sample, r.clock - 512);
+}
+
+// On the host's clock a run starts on the host's grid, counted from its beat 0, wherever
+// playback starts or jumps back to: Sync on the interval's lines, Random on sixteenths (the
+// pool's finest, which every random interval and rest keeps), Free at the position itself.
+TEST (Generator, HostStartsOnTheHostsGrid)
+{
+    constexpr double rate = 48000.0, samplesPerBeat = 24000.0; // 120 BPM
+    constexpr double sample = 1.0 / samplesPerBeat;
+
+    struct Mode
+    {
+        const char* name;
+        int intervalMode;
+        int division;
+        double step; // beats between lines; 0: Free, one beat (0.5 s) from the position
+    };
+
+    const Mode modes[] = { { "Sync 1/16", 0, div1_16, 0.25 },
+                           { "Sync 1/4", 0, div1_4, 1.0 },
+                           { "Sync 1 bar", 0, 2, 4.0 },
+                           { "Random", 2, div1_16, 0.25 },
+                           { "Free", 1, div1_16, 0.0 } };
+
+    struct Case
+    {
+        const char* name;
+        bool loopBack;    // from a roll at beat 20, else a start from stopped
+        double beat;      // where the host starts or jumps back to
+        double first[4];  // the first slot for each mode but Free
+    };
+
+    const Case cases[] = {
+        { "on a line", false, 4.0, { 4.0, 4.0, 4.0, 4.0 } },
+        { "a thousandth of a sample past a line", false, 4.0 + 0.001 * sample, { 4.0, 4.0, 4.0, 4.0 } },
+        { "a sample before a line", false, 4.0 - sample, { 4.0, 4.0, 4.0, 4.0 } },
+        { "a sample past a line", false, 4.0 + sample, { 4.25, 5.0, 8.0, 4.25 } },
+        { "between lines (sample 49000)", false, 49000.0 * sample, { 2.25, 3.0, 4.0, 2.25 } },
+        { "before the host's beat 0", false, -0.3, { -0.25, 0.0, 0.0, -0.25 } },
+        { "a loop back between lines", true, 8.1, { 8.25, 9.0, 12.0, 8.25 } },
+        { "a loop back to a bar", true, 8.0, { 8.0, 8.0, 8.0, 8.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (size_t m = 0; m < std::size (modes); ++m)
+        {
+            const auto& mode = modes[m];
+            SCOPED_TRACE (testing::Message() << c.name << ", " << mode.name);
+            BlockRunner r (plugin, rate, 512);
+            singleNote (r);
+            syncTiming (r, mode.division, div1_128);
+            r.set ("intervalMode", (float) mode.intervalMode);
+            r.set ("intervalFree", 0.5f);
+
+            if (c.loopBack)
+            {
+                r.host (true, 120.0, 20.0);
+                r.runSamples (24000, 512);
+            }
+
+            r.host (true, 120.0, c.beat);
+            const auto start = r.clock;
+            const auto startEvents = r.events.size();
+            r.runSamples (10 * 24000, 512); // past the second line of the longest grid
+
+            const double first = mode.step > 0.0 ? c.first[m] : c.beat;
+            EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), first) << "the sweep starts with it";
+
+            std::vector<double> beats; // of the note-ons since the start, by their samples
+            for (auto i = startEvents; i < r.events.size(); ++i)
+                if (r.events[i].isNoteOn())
+                    beats.push_back (c.beat + (double) (r.events[i].sample - start) * sample);
+
+            ASSERT_GE (beats.size(), 2u);
+            EXPECT_NEAR (beats[0], first, 1.0001 * sample);
+
+            for (size_t k = 1; k < beats.size(); ++k)
+            {
+                if (mode.intervalMode == 0)
+                {
+                    EXPECT_NEAR (beats[k], first + (double) k * mode.step, 1.0001 * sample) << k;
+                }
+                else if (mode.intervalMode == 2)
+                {
+                    const double sixteenths = beats[k] * 4.0;
+                    EXPECT_LE (std::abs (sixteenths - std::round (sixteenths)) / 4.0, 1.0001 * sample) << k;
+                }
+                else
+                {
+                    EXPECT_NEAR (beats[k], first + (double) k, 1.0001 * sample) << k;
+                }
+            }
+        }
+    }
+}
+
+// A shorter interval chosen while a start waits for the host's next line starts on that line.
+TEST (Generator, ShorterIntervalWhileWaitingForTheGridStartsOnTheLine)
+{
+    BlockRunner r (plugin, 48000.0, 480);
+    singleNote (r);
+    syncTiming (r, 2, div1_128); // one bar
+    r.host (true, 120.0, 4.1);
+    r.runSamples (4800, 480); // to beat 4.3
+    EXPECT_TRUE (r.noteOns().empty());
+
+    r.set ("intervalSync", (float) div1_16);
+    r.runSamples (24000 * 5, 480);
+    const auto ons = r.noteOns();
+    ASSERT_GE (ons.size(), 2u);
+    EXPECT_NEAR ((double) ons[0].sample, (8.0 - 4.1) * 24000.0, 1.0);
+    EXPECT_NEAR ((double) (ons[1].sample - ons[0].sample), 6000.0, 1.0);
 }
 
 TEST (Generator, HostTempoAndFreeRun)
@@ -493,14 +608,15 @@ TEST (Generator, HostTempoAndFreeRun)
     EXPECT_EQ (r.p().currentPpq.load(), 0.0);
 
     // Switching the source while playing is a clock change: All Notes Off and a resync at the
-    // host's position.
+    // host's position, between two beats here: the first slot waits for the host's next beat.
     r.runSamples (44100, 512);
     r.set ("tempoSource", 0.0f);
     const auto change = r.run (512);
-    ASSERT_GE (change.size(), 3u);
-    EXPECT_TRUE (change[change.size() - 3].isAllNotesOff() && change[change.size() - 2].isAllNotesOff());
-    EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), r.hostPpq - 512 * 90.0 / 60.0 / 44100.0);
-    EXPECT_TRUE (change.back().isNoteOn());
+    ASSERT_GE (change.size(), 2u);
+    EXPECT_TRUE (change[change.size() - 2].isAllNotesOff() && change.back().isAllNotesOff());
+    const double changeAt = r.hostPpq - 512 * 90.0 / 60.0 / 44100.0;
+    EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), changeAt);
+    EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::nextNoteBeat (r.p()), std::ceil (changeAt));
 }
 
 // A tempo change keeps a Free interval's length in seconds; a Sync interval follows the beats.
@@ -565,7 +681,7 @@ TEST (Generator, ShortenedIntervalAfterARestartIgnoresAnOldRest)
         double restartBeat; // where the second run starts
     };
 
-    const Case cases[] = { { "stand-alone restart", standalone, 0.0 }, { "host jump back", plugin, 4.0 } };
+    const Case cases[] = { { "stand-alone restart", standalone, 0.0 }, { "host jump back", plugin, 16.0 } };
 
     for (const auto& c : cases)
     {

@@ -292,9 +292,16 @@ TEST (AudioRestart, AHeldNoteGetsItsNoteOffInAPlugIn)
         EXPECT_TRUE (first[0].isNoteOff());
         EXPECT_EQ ((int) first[0].data1, note);
         EXPECT_EQ (first[0].sample, r.clock - 256);
-        EXPECT_EQ (r.p().soundingNote.load(), playsOn ? (int) r.noteOns().back().data1 : -1);
+        // A host that plays on gets its next note on its own grid: the next sixteenth, not the
+        // block the audio came back in.
+        EXPECT_EQ (r.p().soundingNote.load(), -1);
 
         r.runSamples (44100, 256);
+        if (playsOn)
+        {
+            ASSERT_GE (r.noteOns().size(), 2u);
+            EXPECT_NEAR ((double) r.noteOns()[1].sample, 5512.5, 1.0);
+        }
         r.host (false, 120.0, 0.0);
         r.run (256);
         expectEveryNoteEndsOnce (r.events, true);

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <regex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -215,7 +221,7 @@ void setPlain (juce::AudioProcessorValueTreeState& apvts, const juce::String& id
 bool writeBytes (const juce::File& f, const std::string& bytes)
 {
     f.deleteFile();
-    return f.appendData (bytes.data(), bytes.size());
+    return f.create().wasOk() && (bytes.empty() || f.appendData (bytes.data(), bytes.size()));
 }
 
 // A small preset text with the given root tag and a value for internalTempo and transpose.
@@ -242,7 +248,7 @@ TEST (PresetFileLoad, ARoundTripBringsEveryParameterBack)
     VeskAudioProcessor p;
     const auto presetBefore = p.currentPreset.load();
     ASSERT_FALSE (Settings (p.apvts) == Settings (source.apvts));
-    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file).wasOk());
     EXPECT_EQ (Settings (p.apvts).values, Settings (source.apvts).values);
     EXPECT_EQ (p.currentPreset.load(), presetBefore);
 
@@ -263,7 +269,7 @@ TEST (PresetFileLoad, LoadingAStateCarryingFileKeepsTheProcessorsOwnSettings)
     p.currentPreset.store (2);
     const auto output = vesk::currentOutputChoice (p.synthOn, p.flavour, p.midiOutputTarget);
 
-    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file).wasOk());
     EXPECT_FLOAT_EQ (plain (p.apvts, "transpose"), 3.0f);
     EXPECT_EQ (p.morphCC.load(), -1);
     EXPECT_EQ (p.currentPreset.load(), 2);
@@ -281,19 +287,20 @@ TEST (PresetFileLoad, RefusesWhatIsNotAPresetAndAcceptsTheRootInAnyCase)
     std::string tooLong = preset;
     tooLong.append ((size_t) 2 * 1024 * 1024, ' ');
 
-    struct Case { const char* label; std::string bytes; bool accepted; };
+    namespace why = vesk::presetLoadReason;
+    struct Case { const char* label; std::string bytes; const char* refusal; }; // refusal null: accepted
     const Case cases[] = {
-        { "the file as saved", preset, true },
-        { "upper-case root", presetText ("VESKSTATE", "97", "3"), true },
-        { "lower-case root", presetText ("veskstate", "97", "3"), true },
-        { "another root", presetText ("OtherState", "97", "3"), false },
-        { "not XML", "this is no preset", false },
-        { "empty", "", false },
+        { "the file as saved", preset, nullptr },
+        { "upper-case root", presetText ("VESKSTATE", "97", "3"), nullptr },
+        { "lower-case root", presetText ("veskstate", "97", "3"), nullptr },
+        { "another root", presetText ("OtherState", "97", "3"), why::notPreset },
+        { "not XML", "this is no preset", why::notPreset },
+        { "empty", "", why::notPreset },
         { "a DOCTYPE", "<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY t \"97\">]>"
-                       "<VeskState><PARAM id=\"internalTempo\" value=\"&t;\"/></VeskState>", false },
-        { "a 2 MiB file", tooLong, false },
-        { "invalid UTF-8", invalidUtf8, false },
-        { "cut off", preset.substr (0, preset.size() / 2), false },
+                       "<VeskState><PARAM id=\"internalTempo\" value=\"&t;\"/></VeskState>", why::notPreset },
+        { "a 2 MiB file", tooLong, why::tooLarge },
+        { "invalid UTF-8", invalidUtf8, why::notPreset },
+        { "cut off", preset.substr (0, preset.size() / 2), why::notPreset },
     };
 
     for (const auto& c : cases)
@@ -302,17 +309,19 @@ TEST (PresetFileLoad, RefusesWhatIsNotAPresetAndAcceptsTheRootInAnyCase)
         VeskAudioProcessor p;
         const Settings before (p.apvts);
         const auto file = scratch.file ("case.vesk");
-        ASSERT_TRUE (writeBytes (file, c.bytes) || c.bytes.empty());
+        ASSERT_TRUE (writeBytes (file, c.bytes));
 
-        EXPECT_EQ (vesk::loadPresetFile (p.apvts, file), c.accepted);
+        const auto result = vesk::loadPresetFile (p.apvts, file);
+        EXPECT_EQ (result.wasOk(), c.refusal == nullptr);
 
-        if (c.accepted)
+        if (c.refusal == nullptr)
         {
             EXPECT_FLOAT_EQ (plain (p.apvts, "internalTempo"), 97.0f);
             EXPECT_FLOAT_EQ (plain (p.apvts, "transpose"), 3.0f);
         }
         else
         {
+            EXPECT_EQ (result.getErrorMessage(), juce::String (c.refusal));
             EXPECT_TRUE (Settings (p.apvts) == before);
         }
     }
@@ -320,10 +329,47 @@ TEST (PresetFileLoad, RefusesWhatIsNotAPresetAndAcceptsTheRootInAnyCase)
     // No file at all, and a folder.
     VeskAudioProcessor p;
     const Settings before (p.apvts);
-    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, scratch.file ("missing.vesk")));
-    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, scratch.folder));
-    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, juce::File()));
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, scratch.file ("missing.vesk")).getErrorMessage(), juce::String (why::missing));
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, scratch.folder).getErrorMessage(), juce::String (why::notRegular));
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, juce::File()).getErrorMessage(), juce::String (why::missing));
     EXPECT_TRUE (Settings (p.apvts) == before);
+}
+
+TEST (PresetFileLoad, OnlyRegularFilesAreReadAndNoneBlocks)
+{
+    ScratchFolder scratch;
+    const auto pipe = scratch.file ("pipe.vesk");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = scratch.file ("link.vesk");
+    ASSERT_TRUE (pipe.createSymbolicLink (link, false));
+
+    struct Case { const char* label; juce::File file; };
+    const Case cases[] = {
+        { "a named pipe with no writer", pipe },
+        { "a link to it", link },
+        { "a device", juce::File ("/dev/zero") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        VeskAudioProcessor p;
+        const Settings before (p.apvts);
+        auto pending = std::async (std::launch::async, [&] { return vesk::loadPresetFile (p.apvts, c.file); });
+
+        if (pending.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the load blocked";
+
+            // A writer that comes and goes ends a blocked open() or read(), so the test ends.
+            while (pending.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+                if (const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+        }
+
+        EXPECT_EQ (pending.get().getErrorMessage(), juce::String (vesk::presetLoadReason::notRegular));
+        EXPECT_TRUE (Settings (p.apvts) == before);
+    }
 }
 
 TEST (PresetFileLoad, ValuesThatAreNoNumberKeepTheParameterAndOthersAreClampedToTheRange)
@@ -350,7 +396,7 @@ TEST (PresetFileLoad, ValuesThatAreNoNumberKeepTheParameterAndOthersAreClampedTo
     auto* tempo = p.apvts.getParameter ("internalTempo");
     const auto file = scratch.file ("range.vesk");
     ASSERT_TRUE (writeBytes (file, presetText ("VeskState", "100000", "-1000")));
-    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    ASSERT_TRUE (vesk::loadPresetFile (p.apvts, file).wasOk());
     EXPECT_FLOAT_EQ (tempo->getValue(), 1.0f);
     EXPECT_FLOAT_EQ (p.apvts.getParameter ("transpose")->getValue(), 0.0f);
 }
@@ -365,11 +411,11 @@ TEST (PresetFileLoad, AFileAtTheSizeLimitIsRead)
     ASSERT_TRUE (writeBytes (file, text));
     ASSERT_EQ (file.getSize(), vesk::maxPresetFileBytes);
 
-    EXPECT_TRUE (vesk::loadPresetFile (p.apvts, file));
+    EXPECT_TRUE (vesk::loadPresetFile (p.apvts, file).wasOk());
     EXPECT_FLOAT_EQ (plain (p.apvts, "internalTempo"), 97.0f);
 
     ASSERT_TRUE (file.appendText (" "));
-    EXPECT_FALSE (vesk::loadPresetFile (p.apvts, file));
+    EXPECT_EQ (vesk::loadPresetFile (p.apvts, file).getErrorMessage(), juce::String (vesk::presetLoadReason::tooLarge));
 }
 
 TEST (PresetFileNotices, NameTheFileAndAskBeforeReplacingAnotherName)
@@ -380,6 +426,11 @@ TEST (PresetFileNotices, NameTheFileAndAskBeforeReplacingAnotherName)
     EXPECT_TRUE (failed.message.contains (file.getFullPathName()));
     EXPECT_TRUE (failed.message.contains ("The folder cannot be written to."));
     EXPECT_TRUE (failed.confirmButton.isEmpty()); // a message, nothing to choose
+
+    const auto refused = vesk::loadFailedNotice (file, vesk::presetLoadReason::notPreset);
+    EXPECT_TRUE (refused.message.contains (file.getFullPathName()));
+    EXPECT_TRUE (refused.message.contains (vesk::presetLoadReason::notPreset));
+    EXPECT_TRUE (refused.confirmButton.isEmpty());
 
     const auto replace = vesk::replaceFileNotice (file);
     EXPECT_TRUE (replace.message.contains ("\"mine.vesk\""));
