@@ -71,6 +71,12 @@ juce::Result readRegularFile (const juce::File& file, juce::int64 limit, juce::M
     ::close (fd);
     return juce::Result::ok();
 }
+// The longest file name, in bytes, the folder's file system takes.
+size_t maxFileNameBytes (const juce::File& folder)
+{
+    const auto n = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return n > 0 ? (size_t) n : 255;
+}
 } // namespace
 
 juce::String presetFileText (const juce::ValueTree& state)
@@ -86,10 +92,11 @@ juce::String presetFileText (const juce::ValueTree& state)
 
 juce::File presetFileTarget (const juce::File& chosen)
 {
-    if (chosen == juce::File() || chosen.getFileExtension().isNotEmpty())
+    if (chosen == juce::File() || chosen.getFileName().endsWithIgnoreCase (presetFileExtension))
         return chosen;
 
-    return chosen.withFileExtension (presetFileExtension);
+    // Appended, not swapped for what follows a dot: "Pad v1.2" is a name, not an extension.
+    return chosen.getSiblingFile (chosen.getFileName() + presetFileExtension);
 }
 
 juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
@@ -102,8 +109,15 @@ juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const ju
     if (file.isDirectory())
         return juce::Result::fail ("A folder of that name is in the way.");
 
-    // As File::replaceWithText, but a short write must not be moved over the old file.
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    if (file.getFileName().getNumBytesAsUTF8() > maxFileNameBytes (file.getParentDirectory()))
+        return juce::Result::fail (presetSaveReason::nameTooLong);
+
+    // As File::replaceWithText, but a short write must not be moved over the old file. The
+    // temporary name is short, so any name the folder takes can be saved through it.
+    const auto folder = file.getParentDirectory();
+    juce::TemporaryFile temp (file, folder.getNonexistentChildFile (
+                                        ".vesk-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                        ".tmp", false));
 
     {
         juce::FileOutputStream out (temp.getFile(), 16384);

@@ -18,9 +18,14 @@ inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 // format (declaration, CR LF, attributes wrapped after 60 characters, one final CR LF).
 juce::String presetFileText (const juce::ValueTree& state);
 
-// Where a save goes: a name with no extension gets ".vesk", so Load's filter finds it again;
-// any other extension is the user's choice and stays.
+// Where a save goes: ".vesk" is appended unless the name ends in it (any letter case), so Load's
+// filter finds the file again.
 juce::File presetFileTarget (const juce::File& chosen);
+
+namespace presetSaveReason
+{
+inline constexpr const char* nameTooLong = "The name is too long for the file system; choose a shorter one.";
+} // namespace presetSaveReason
 
 // Writes the current parameters to file through a hidden temporary file beside it, moved over
 // it only once the whole text is written. On failure the target is as it was and the result
@@ -55,7 +60,7 @@ PresetNotice saveFailedNotice (const juce::File& file, const juce::String& reaso
 // A load that was refused, naming the file and the reason; the settings are as they were.
 PresetNotice loadFailedNotice (const juce::File& file, const juce::String& reason);
 
-// The name typed had no extension and the file with ".vesk" added exists: the dialog's own
+// The name typed did not end in ".vesk" and the file with it added exists: the dialog's own
 // overwrite question was about another name, so ask again for this one.
 PresetNotice replaceFileNotice (const juce::File& file);
 

@@ -297,25 +297,32 @@ TEST (PresetSave, AFailedSaveIsToldNamingTheFileACancelIsSilent)
 
 TEST (PresetSave, AnExistingFileUnderTheNameWithVeskAddedIsReplacedOnlyWhenConfirmed)
 {
-    Fixture f;
-    auto& e = f.open();
-    Notices notices;
-    e.presetNotice = notices.presenter();
-    ScratchFolder scratch;
-    const auto existing = scratch.folder.getChildFile ("song.vesk");
-    ASSERT_TRUE (existing.replaceWithText ("mine"));
+    // A name with a dot is a name too: "Pad v1.2" saves as "Pad v1.2.vesk".
+    for (const auto* typed : { "song", "Pad v1.2" })
+    {
+        SCOPED_TRACE (typed);
+        Fixture f;
+        auto& e = f.open();
+        Notices notices;
+        e.presetNotice = notices.presenter();
+        ScratchFolder scratch;
+        const auto existing = scratch.folder.getChildFile (juce::String (typed) + ".vesk");
+        ASSERT_TRUE (existing.replaceWithText ("mine"));
 
-    e.savePresetAs (scratch.folder.getChildFile ("song"));
-    ASSERT_EQ (notices.shown.size(), 1u);
-    EXPECT_EQ (notices.shown[0].confirmButton, "Replace");
-    EXPECT_EQ (existing.loadFileAsString(), "mine");
+        e.savePresetAs (scratch.folder.getChildFile (typed));
+        ASSERT_EQ (notices.shown.size(), 1u);
+        EXPECT_EQ (notices.shown[0].confirmButton, "Replace");
+        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + existing.getFileName() + "\""));
+        EXPECT_EQ (existing.loadFileAsString(), "mine");
 
-    notices.confirms[0]();
-    EXPECT_EQ (existing.loadFileAsString(), vesk::presetFileText (f.processor->apvts.state));
+        notices.confirms[0]();
+        EXPECT_EQ (existing.loadFileAsString(), vesk::presetFileText (f.processor->apvts.state));
+        EXPECT_FALSE (scratch.folder.getChildFile (typed).exists());
 
-    // A name typed with the extension was already asked about by the dialog.
-    e.savePresetAs (existing);
-    EXPECT_EQ (notices.shown.size(), 1u);
+        // A name typed with the extension was already asked about by the dialog.
+        e.savePresetAs (existing);
+        EXPECT_EQ (notices.shown.size(), 1u);
+    }
 }
 
 TEST (PresetLoad, ARefusedFileIsToldNamingTheFileAndWhyAndAGoodOneApplies)

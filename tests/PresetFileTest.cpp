@@ -123,7 +123,7 @@ TEST (PresetFileFormat, ARestoredStateRepeatsItsRootPropertiesWrappedAfterSixtyC
     expectParameterLines (lines, 4, p.apvts);
 }
 
-TEST (PresetFileTarget, ANameWithoutExtensionGetsVesk)
+TEST (PresetFileTarget, VeskIsAppendedUnlessTheNameEndsInIt)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     struct Case { const char* typed; const char* saved; };
@@ -131,8 +131,11 @@ TEST (PresetFileTarget, ANameWithoutExtensionGetsVesk)
         { "mine", "mine.vesk" },
         { "mine.vesk", "mine.vesk" },
         { "mine.VESK", "mine.VESK" },
-        { "mine.xml", "mine.xml" },  // the user's own choice of extension stays
-        { "my.song.v2", "my.song.v2" },
+        { "mine.Vesk", "mine.Vesk" },
+        { "Pad v1.2", "Pad v1.2.vesk" },  // a dot in the name is no extension
+        { "mine.xml", "mine.xml.vesk" },
+        { "my.song.v2", "my.song.v2.vesk" },
+        { "mine.vesk.bak", "mine.vesk.bak.vesk" },
     };
 
     for (const auto& c : cases)
@@ -178,6 +181,46 @@ TEST (PresetFileSave, FailuresAreReportedAndChangeNothing)
 
     // Nothing left behind beside them.
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+TEST (PresetFileSave, EveryNameTheFileSystemTakesSavesAndALongerOneIsToldAsSuch)
+{
+    VeskAudioProcessor p;
+    ScratchFolder scratch;
+    const juce::String threeBytes = juce::CharPointer_UTF8 ("\xe9\x9f\xb3"); // one character, three bytes
+
+    const auto ascii = [] (int bytes) { return juce::String::repeatedString ("n", bytes - 5) + ".vesk"; };
+    struct Case { const char* label; juce::String name; bool saves; };
+    const Case cases[] = {
+        { "240 bytes", ascii (240), true },
+        { "250 bytes", ascii (250), true },
+        { "255 bytes", ascii (255), true },
+        { "80 three-byte characters", juce::String::repeatedString (threeBytes, 80) + ".vesk", true },
+        { "256 bytes", ascii (256), false },
+        { "85 three-byte characters", juce::String::repeatedString (threeBytes, 85) + ".vesk", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = scratch.file (c.name);
+        const auto result = vesk::savePresetFile (p.apvts, file);
+        EXPECT_EQ (result.wasOk(), c.saves) << result.getErrorMessage();
+
+        if (c.saves)
+        {
+            EXPECT_EQ (bytesOf (file), vesk::presetFileText (p.apvts.state));
+            EXPECT_TRUE (vesk::loadPresetFile (p.apvts, file).wasOk());
+            EXPECT_TRUE (file.deleteFile());
+        }
+        else
+        {
+            EXPECT_EQ (result.getErrorMessage(), juce::String (vesk::presetSaveReason::nameTooLong));
+        }
+
+        // No temporary file is left beside it, and nothing else.
+        EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+    }
 }
 
 //==============================================================================
