@@ -220,8 +220,7 @@ void OutputPanel::buildOutputBox()
 void OutputPanel::applySelectedOutput()
 {
     const auto choice = outputChoiceForId (outputBox->getSelectedId(), knownDevices);
-    vesk::applyOutputChoice (choice, processor.synthOn, processor.flavour, processor.midiOutputTarget,
-                             processor.isStandaloneLike());
+    processor.chooseOutput (choice);
 
     // A device that did not open must not look chosen: say so and show what is in force now.
     if (choice.isNotEmpty() && vesk::flavourFromChoice (choice) < 0 && standalone

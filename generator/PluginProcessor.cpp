@@ -224,6 +224,21 @@ void VeskAudioProcessor::sendAllNotesOff (juce::MidiBuffer& midi)
     soundingNote.store (-1);
 }
 
+void VeskAudioProcessor::chooseOutput (const juce::String& choice)
+{
+    outputHandOver.choose (choice);
+}
+
+juce::String VeskAudioProcessor::outputChoice() const
+{
+    return outputHandOver.current();
+}
+
+bool VeskAudioProcessor::isOutputChoiceWaiting() const
+{
+    return outputHandOver.isWaiting();
+}
+
 void VeskAudioProcessor::appendHistory (int entry)
 {
     const auto slot = (juce::uint32) noteHistoryCount.load() % (juce::uint32) historySize;

@@ -4,6 +4,7 @@
 #include "generator/HostPositionFollower.h"
 #include "generator/Parameters.h"
 #include "sound/MidiOutputTarget.h"
+#include "sound/OutputHandOver.h"
 #include "sound/SoundEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -98,6 +99,15 @@ public:
     void readSnapshot (const ScaleRefs& refs, ScaleSnapshot& out) const;
     void sendAllNotesOff (juce::MidiBuffer& midi);
     double morphAt (double beat, double bpm) const;
+
+    // Puts an OUTPUT choice into force (message thread), replacing one a restore left waiting.
+    void chooseOutput (const juce::String& choice);
+
+    // The OUTPUT choice a save stores: one a restore left waiting, else the one in force.
+    juce::String outputChoice() const;
+
+    // A restore off the message thread left an OUTPUT choice waiting for the message loop.
+    bool isOutputChoiceWaiting() const;
 
     // Appends one entry to the history ring (audio thread).
     void appendHistory (int entry);
@@ -212,6 +222,9 @@ private:
     int releaseChannel = 1;
 
     HostPositionFollower hostFollower;
+
+    // Last, so it is gone before anything it puts into force.
+    vesk::OutputHandOver outputHandOver { synthOn, flavour, midiOutputTarget, isStandaloneLike() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

@@ -5,8 +5,6 @@
 
 #include "generator/StateBlock.h"
 
-#include "sound/OutputRouting.h"
-
 #include <cmath>
 
 namespace
@@ -35,7 +33,7 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
     state.setProperty (stateVersionId, stateVersion, nullptr);
     state.setProperty (morphCCId, morphCC.load(), nullptr);
-    state.setProperty (standaloneOutputId, vesk::currentOutputChoice (synthOn, flavour, midiOutputTarget), nullptr);
+    state.setProperty (standaloneOutputId, outputChoice(), nullptr);
     state.setProperty (currentPresetId, currentPreset.load(), nullptr);
 
     if (! state.isValid())
@@ -66,12 +64,8 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         currentPreset.store (0);
     }
 
-    // Devices are opened and the piano decoded on the message thread only; a host restoring
-    // from another thread leaves the OUTPUT as it is.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-        return;
-
+    // Devices are opened and the piano decoded on the message thread only: a host restoring
+    // from another thread hands the choice over to the message loop.
     const auto fallback = isStandaloneLike() ? juce::String ("synth") : juce::String();
-    const auto choice = tree.getProperty (standaloneOutputId, fallback).toString();
-    vesk::applyOutputChoice (choice, synthOn, flavour, midiOutputTarget, isStandaloneLike());
+    chooseOutput (tree.getProperty (standaloneOutputId, fallback).toString());
 }

@@ -3,26 +3,14 @@
 #include "EditorWidgetSupport.h"
 
 #include "editor/PluginEditor.h"
+#include "support/MessagePump.h"
 
 #include <memory>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // The whole editor on a processor, its timer stopped so a test drives the ticks.
 namespace editortest
 {
-// Delivers the queued messages (an asynchronous click, its timers) for a while.
-inline void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using testsupport::pumpMessages;
 
 struct Fixture
 {

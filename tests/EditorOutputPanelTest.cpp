@@ -2,11 +2,14 @@
 #include "UiPixels.h"
 
 #include "editor/OutputPanel.h"
+#include "sound/OutputRouting.h"
 #include "support/FakeMidiDevices.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 
 namespace
 {
@@ -258,6 +261,28 @@ TEST_F (EditorOutputPanel, DeviceThatFailsToOpenIsReportedAndNotShownChosen)
     choose (*panel, 100);
     EXPECT_EQ (reported.size(), 1);
     EXPECT_EQ (Access::box (*panel).getSelectedId(), 100);
+}
+
+// A host restoring from its own thread leaves the device waiting for the message loop; the
+// user's pick in the list before then wins, and the device is never opened.
+TEST_F (EditorOutputPanel, APickReplacesAChoiceARestoreLeftWaiting)
+{
+    auto other = widgettest::makeProcessor();
+    vesk::applyOutputChoice ("alpha", other->synthOn, other->flavour, other->midiOutputTarget, true);
+    juce::MemoryBlock block;
+    other->getStateInformation (block);
+    other.reset();
+
+    auto panel = makePanel();
+    std::thread host ([&] { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+    host.join();
+
+    choose (*panel, 10);
+    testsupport::dispatchPendingMessages();
+
+    EXPECT_TRUE (processor->synthOn.load());
+    EXPECT_EQ (processor->flavour.load(), 9);
+    EXPECT_EQ (fake.device ("alpha").opened, 1) << "only by the other processor";
 }
 
 TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)

@@ -1,5 +1,6 @@
 #include "UiPixels.h"
 #include "support/FakeMidiDevices.h"
+#include "support/MessagePump.h"
 
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
@@ -13,22 +14,9 @@
 #include <cstdlib>
 #include <functional>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-// Delivers the queued messages (an asynchronous click, its timers) for a while.
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using testsupport::pumpMessages;
 
 using Wrapper = juce::AudioProcessor::WrapperType;
 

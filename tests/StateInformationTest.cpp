@@ -2,9 +2,11 @@
 #include "generator/StateBlock.h"
 #include "sound/OutputRouting.h"
 #include "support/FakeMidiDevices.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -376,25 +378,146 @@ TEST_F (State, APlugInNeverOpensTheSavedDevice)
     EXPECT_EQ (devices.device ("alpha").opened, 1);
 }
 
-TEST_F (State, ARestoreFromAnotherThreadKeepsTheOutput)
+namespace
+{
+// A host restoring its session from a thread of its own, as Ardour does.
+void restoreFromAnotherThread (VeskAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    std::thread host ([&] { restore (p, block); });
+    host.join();
+}
+
+juce::MemoryBlock stateOfFromAnotherThread (VeskAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    std::thread host ([&] { p.getStateInformation (block); });
+    host.join();
+    return block;
+}
+
+juce::String savedOutput (const juce::MemoryBlock& block)
+{
+    const auto xml = vesk::readStateBlock (block.getData(), (int) block.getSize());
+    return xml != nullptr ? xml->getStringAttribute ("standaloneOutput") : "(no state)";
+}
+
+juce::String outputOf (VeskAudioProcessor& p)
+{
+    return vesk::currentOutputChoice (p.synthOn, p.flavour, p.midiOutputTarget);
+}
+} // namespace
+
+// Devices open and the piano decodes on the message thread only: a restore from another thread
+// changes the OUTPUT when the message loop runs next, and a save before that keeps the choice.
+TEST_F (State, ARestoreFromAnotherThreadPutsTheOutputIntoForceOnTheMessageLoop)
+{
+    const auto text = textOf (stateOf (*source));
+
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType type;
+        const char* before; // in force before the restore
+        const char* saved;
+        const char* after; // in force once the message loop ran
+        bool synthOn;
+    };
+
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_Undefined, "synth:organ", "synth", "synth", true },
+        { juce::AudioProcessor::wrapperType_Undefined, "synth:organ", "piano", "piano", true },
+        { juce::AudioProcessor::wrapperType_Undefined, "synth:organ", "alpha", "alpha", false },
+        { juce::AudioProcessor::wrapperType_Standalone, "", "synth:bells", "synth:bells", true },
+        { juce::AudioProcessor::wrapperType_VST3, "", "synth", "synth", true },
+        { juce::AudioProcessor::wrapperType_LV2, "", "piano", "piano", true },
+        { juce::AudioProcessor::wrapperType_LV2, "synth:organ", "", "", false },
+        // A plug-in never opens a device of its own.
+        { juce::AudioProcessor::wrapperType_VST3, "synth:organ", "alpha", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String ((int) c.type) + " " + c.before + " -> " + c.saved;
+        const auto block = frame (text.replace ("standaloneOutput=\"synth:pluck\"",
+                                                "standaloneOutput=\"" + juce::String (c.saved) + "\""));
+        const auto opened = devices.device ("alpha").opened;
+
+        auto target = makeUnder (c.type);
+        vesk::applyOutputChoice (c.before, target->synthOn, target->flavour, target->midiOutputTarget, true);
+
+        restoreFromAnotherThread (*target, block);
+
+        EXPECT_EQ (target->morphCC.load(), 42) << what;
+        EXPECT_EQ (target->currentPreset.load(), 7) << what;
+        EXPECT_EQ (outputOf (*target), c.before) << what << ": nothing changed off the message thread";
+        EXPECT_EQ (devices.device ("alpha").opened, opened) << what;
+
+        // Saved before the message loop ran, from either thread: the restored choice.
+        EXPECT_TRUE (target->isOutputChoiceWaiting()) << what;
+        EXPECT_EQ (savedOutput (stateOf (*target)), c.saved) << what;
+        EXPECT_EQ (savedOutput (stateOfFromAnotherThread (*target)), c.saved) << what;
+
+        testsupport::dispatchPendingMessages();
+
+        EXPECT_FALSE (target->isOutputChoiceWaiting()) << what;
+        EXPECT_EQ (outputOf (*target), c.after) << what;
+        EXPECT_EQ (target->synthOn.load(), c.synthOn) << what;
+        EXPECT_EQ (savedOutput (stateOf (*target)), c.after) << what;
+    }
+}
+
+// A later restore, from any thread, or a choice made on the message thread, replaces a waiting
+// one: the device it named is never opened.
+TEST_F (State, ALaterChoiceReplacesAWaitingOne)
+{
+    vesk::applyOutputChoice ("alpha", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto toDevice = stateOf (*source);
+    vesk::applyOutputChoice ("synth:bells", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto toBells = stateOf (*source);
+    const auto opened = devices.device ("alpha").opened;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (VeskAudioProcessor&)> replace;
+    };
+
+    const Case cases[] = {
+        { "a second restore from another thread", [&] (VeskAudioProcessor& p) { restoreFromAnotherThread (p, toBells); } },
+        { "a restore on the message thread", [&] (VeskAudioProcessor& p) { restore (p, toBells); } },
+        { "a choice on the message thread", [] (VeskAudioProcessor& p) { p.chooseOutput ("synth:bells"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        restoreFromAnotherThread (*target, toDevice);
+        c.replace (*target);
+        EXPECT_EQ (savedOutput (stateOf (*target)), "synth:bells") << c.what;
+
+        testsupport::dispatchPendingMessages();
+
+        EXPECT_EQ (outputOf (*target), "synth:bells") << c.what;
+        EXPECT_EQ (target->flavour.load(), 9) << c.what;
+        EXPECT_FALSE (target->isOutputChoiceWaiting()) << c.what;
+        EXPECT_EQ (devices.device ("alpha").opened, opened) << c.what;
+    }
+}
+
+TEST_F (State, NothingRunsForAProcessorGoneBeforeTheMessageLoop)
 {
     vesk::applyOutputChoice ("alpha", source->synthOn, source->flavour, source->midiOutputTarget, true);
     const auto block = stateOf (*source);
-    const Snapshot saved (*source);
+    const auto opened = devices.device ("alpha").opened;
 
-    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
-    vesk::applyOutputChoice ("synth:organ", target->synthOn, target->flavour, target->midiOutputTarget, true);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        restoreFromAnotherThread (*target, block);
+        target.reset();
+    }
 
-    std::thread host ([&] { restore (*target, block); });
-    host.join();
-
-    const Snapshot restored (*target);
-    EXPECT_EQ (restored.values, saved.values);
-    EXPECT_EQ (restored.morphCC, 42);
-    EXPECT_EQ (restored.currentPreset, 7);
-    EXPECT_TRUE (restored.synthOn);
-    EXPECT_EQ (restored.flavour, 6);
-    EXPECT_EQ (devices.device ("alpha").opened, 1) << "no device opened off the message thread";
+    testsupport::dispatchPendingMessages();
+    EXPECT_EQ (devices.device ("alpha").opened, opened);
 }
 
 TEST_F (State, OddDeviceIdentifiersAndCharacterNumbersRoundTrip)

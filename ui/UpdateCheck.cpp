@@ -132,7 +132,8 @@ namespace
         std::atomic<bool> expired { false };
     };
 
-    // The body of an open response, or empty when it is longer than the bound or breaks off.
+    // The body of an open response, or empty when it is longer than the bound, breaks off or is
+    // not UTF-8 text.
     juce::String readBoundedBody (juce::WebInputStream& stream)
     {
         juce::MemoryBlock body;
@@ -152,6 +153,10 @@ namespace
         }
 
         if (stream.isError())
+            return {};
+
+        // Decoding malformed UTF-8 (a body cut inside a character) reads past the data's end.
+        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (body.getData()), (int) body.getSize()))
             return {};
 
         return juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize());

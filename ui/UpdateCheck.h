@@ -62,7 +62,7 @@ namespace update
     juce::String redirectTarget (const juce::String& location, const juce::String& current);
 
     /** GET of an https address with the connect timeout, redirects only to https, status 200 and
-        at most maxManifestBytes of body; empty on any failure, and when the whole download takes
+        at most maxManifestBytes of UTF-8 body; empty on any failure, and when the whole download takes
         longer than deadlineMs (a server that trickles its answer). Blocks: background thread only. */
     juce::String download (const juce::String& address, int deadlineMs = checkDeadlineMs);
 

@@ -129,6 +129,7 @@ const Scenario scenarios[] = {
     { "hostile-shell", DialogKind::updateAvailable, "0.5.0", "/apps/scale-glissor" },
     { "hostile-host", DialogKind::updateAvailable, "0.5.0", "/apps/scale-glissor" },
     { "hostile-version", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
+    { "cut-character", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "malformed", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "deeply-nested", DialogKind::couldNotReach, "", "/apps/scale-glissor" },
     { "deeply-nested-quoted", DialogKind::couldNotReach, "", "/apps/scale-glissor" },

@@ -80,6 +80,9 @@ def make_handler(scenario, own, plain_port):
             if scenario == "newer-number":
                 body = ('{"%s": {"version": 0.5, "page": "%s/apps/scale-glissor/v05"}}' % (SLUG, own)).encode()
                 return self.send_body(200, body)
+            if scenario == "cut-character":
+                # A whole manifest, then the first two bytes of a three-byte character.
+                return self.send_body(200, newer + b" \xe2\x82")
             if scenario == "malformed":
                 return self.send_body(200, b'{"scale-glissor": {"version": "0.5.0", ', "text/plain")
             if scenario == "deeply-nested":
@@ -148,7 +151,7 @@ def closed_port():
 
 plain = plain_server()
 ports = {"unreachable": closed_port(), "silent": silent_listener()}
-for name in ("up-to-date", "newer", "newer-number", "malformed", "deeply-nested", "deeply-nested-quoted",
+for name in ("up-to-date", "newer", "newer-number", "cut-character", "malformed", "deeply-nested", "deeply-nested-quoted",
              "error-page", "oversized",
              "hostile-shell", "hostile-host", "hostile-version", "redirect-https", "redirect-http",
              "stalled", "trickle"):
