@@ -6,6 +6,8 @@ set(VESK_LV2_URI "https://${VESK_UPDATE_SERVER}/apps/${VESK_PRODUCT_SLUG}")
 juce_add_plugin(VeskScaleGlissor
     COMPANY_NAME "Vesk"
     COMPANY_WEBSITE "https://${VESK_UPDATE_SERVER}"
+    # As a mailto address: the LV2 manifest writes it as the maintainer's foaf:mbox IRI.
+    COMPANY_EMAIL "mailto:${VESK_CONTACT_EMAIL}"
     PRODUCT_NAME "Vesk Scale Glissor"
     VERSION 0.4.2
     PLUGIN_MANUFACTURER_CODE Vesk
@@ -56,6 +58,7 @@ target_link_libraries(VeskScaleGlissor
         VeskPianoData
         VeskBinaryData
         PkgConfig::VESK_CODECS
+        PkgConfig::VESK_EXPAT
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 

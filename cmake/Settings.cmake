@@ -7,7 +7,7 @@ set(VESK_UPDATE_SERVER "updates.vesk.example"
 set(VESK_PRODUCT_SLUG "scale-glissor"
     CACHE STRING "Product slug: the manifest member and the product page /apps/<slug>")
 set(VESK_CONTACT_EMAIL "contact@vesk.example"
-    CACHE STRING "Contact e-mail address shown in the About dialog's help text")
+    CACHE STRING "Contact e-mail address: the About dialog's help text and the plug-ins' maintainer address")
 
 get_filename_component(VESK_RESOURCE_DIR_ABS "${VESK_RESOURCE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
 

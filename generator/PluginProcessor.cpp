@@ -163,7 +163,9 @@ bool VeskAudioProcessor::hasEditor() const { return true; }
 int VeskAudioProcessor::getNumPrograms() { return 1; }
 int VeskAudioProcessor::getCurrentProgram() { return 0; }
 void VeskAudioProcessor::setCurrentProgram (int) {}
-const juce::String VeskAudioProcessor::getProgramName (int) { return {}; }
+// The one program is whatever the processor holds (the factory presets live in the editor); hosts
+// list it by this name, the LV2 as its one preset.
+const juce::String VeskAudioProcessor::getProgramName (int) { return "Current Settings"; }
 void VeskAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

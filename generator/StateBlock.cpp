@@ -1,6 +1,7 @@
 #include "generator/StateBlock.h"
 
 #include "generator/NumberText.h"
+#include "generator/XmlReader.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,117 +15,6 @@ namespace
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 constexpr int headerBytes = 8;
 
-// Several times the tags of a state (the root and one per parameter, each opened and
-// closed); the parser recurses once per level of nesting.
-constexpr int maxTags = 512;
-
-bool startsWith (const char* text, int at, int numBytes, const char* prefix, bool ignoreCase)
-{
-    for (int k = 0; prefix[k] != 0; ++k)
-    {
-        if (at + k >= numBytes)
-            return false;
-
-        const auto a = text[at + k], b = prefix[k];
-
-        if (ignoreCase ? juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) a) != (juce::juce_wchar) b
-                       : a != b)
-            return false;
-    }
-
-    return true;
-}
-
-// Length of the entity reference at text[at] ('&'), or 0 when it is none the parser can
-// expand by itself: the five named ones or a character number of a Unicode scalar value.
-int entityLength (const char* text, int at, int numBytes)
-{
-    for (const auto* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
-        if (startsWith (text, at, numBytes, named, true))
-            return (int) std::strlen (named);
-
-    if (! startsWith (text, at, numBytes, "&#", false))
-        return 0;
-
-    int i = at + 2;
-    const bool hex = i < numBytes && (text[i] == 'x' || text[i] == 'X');
-    i += hex ? 1 : 0;
-
-    const int firstDigit = i;
-    juce::int64 code = 0;
-
-    while (i < numBytes && text[i] != ';')
-    {
-        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
-                               : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-
-        if (digit < 0 || i - firstDigit >= 7)
-            return 0;
-
-        code = code * (hex ? 16 : 10) + digit;
-        ++i;
-    }
-
-    if (i >= numBytes || i == firstDigit || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return 0;
-
-    return i + 1 - at;
-}
-
-// The framework's XML parser loops for ever on a processing instruction after text, reads
-// past the end on a cut-off character number, and recurses on nesting and on entities a
-// DOCTYPE declares. A state block is plain elements, attributes and character references,
-// with every '<' in a value escaped: anything else is refused before it reaches the parser.
-// The check looks at every '<' and '&' alike, inside values or not, so no quirk of how the
-// parser reads a broken tag can slip markup past it.
-bool isPlainXml (const char* text, int numBytes)
-{
-    int i = 0;
-
-    while (i < numBytes && juce::CharacterFunctions::isWhitespace (text[i]))
-        ++i;
-
-    // The XML declaration, first only.
-    if (startsWith (text, i, numBytes, "<?", false))
-    {
-        for (i += 2; ! startsWith (text, i, numBytes, "?>", false); ++i)
-            if (i >= numBytes || text[i] == 0)
-                return false;
-
-        i += 2;
-    }
-
-    int tags = 0;
-
-    while (i < numBytes && text[i] != 0)
-    {
-        const auto c = text[i];
-
-        if (c == '&')
-        {
-            const auto length = entityLength (text, i, numBytes);
-
-            if (length == 0)
-                return false;
-
-            i += length;
-            continue;
-        }
-
-        if (c == '<')
-        {
-            const auto next = i + 1 < numBytes ? text[i + 1] : 0;
-
-            // Bounds the parser's nesting too: no deeper than there are tags.
-            if (next == '?' || next == '!' || ++tags > maxTags)
-                return false;
-        }
-
-        ++i;
-    }
-
-    return true;
-}
 // Values the parameter tree will read as numbers: those of the root's children.
 void boundExponents (juce::XmlElement& root)
 {
@@ -161,6 +51,65 @@ std::optional<double> finiteNumber (const juce::var& stored)
 
 const juce::Identifier paramIdProperty { "id" };
 const juce::Identifier paramValueProperty { "value" };
+const juce::Identifier paramType { "PARAM" };
+
+// The root properties the program reads or writes back; anything else is dropped.
+const juce::Identifier knownRootProperties[] = { "stateVersion", "morphCC", "standaloneOutput", "currentPreset" };
+
+// Longer than any flavour id, device identifier or number the program writes.
+constexpr int maxPropertyChars = 1024;
+
+bool isKnownRootProperty (const juce::Identifier& name)
+{
+    for (const auto& known : knownRootProperties)
+        if (name == known)
+            return true;
+
+    return false;
+}
+
+// Only what the program itself uses: the known root properties (in the order given) and, for
+// each parameter, the first child naming it (the one the parameter tree would take), with its
+// value as a finite number. Whatever else outside input carries would stay in the live tree
+// and be written into every later save, which then might no longer load.
+juce::ValueTree knownState (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml)
+{
+    juce::ValueTree tree { juce::Identifier (xml.getTagName()) };
+
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+    {
+        const juce::Identifier name (xml.getAttributeName (i));
+        const auto& value = xml.getAttributeValue (i);
+
+        if (isKnownRootProperty (name) && value.length() <= maxPropertyChars)
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        const auto id = child->getStringAttribute (paramIdProperty);
+        const auto* raw = apvts.getRawParameterValue (id);
+
+        if (raw == nullptr || tree.getChildWithProperty (paramIdProperty, id).isValid())
+            continue;
+
+        juce::ValueTree param { paramType };
+        param.setProperty (paramIdProperty, id, nullptr);
+
+        // A value that is no finite number is replaced by the parameter's own, so it neither
+        // reaches the parameter nor stays in the live tree for the next save. A missing one
+        // gives the default, as the parameter tree does.
+        if (child->hasAttribute (paramValueProperty))
+        {
+            const auto value = finiteNumber (child->getStringAttribute (paramValueProperty));
+            param.setProperty (paramValueProperty, value.has_value() ? *value : (double) raw->load(), nullptr);
+        }
+
+        tree.appendChild (param, nullptr);
+    }
+
+    return tree;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes)
@@ -168,11 +117,10 @@ std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes)
     if (utf8 == nullptr || numBytes <= 0)
         return {};
 
-    // Malformed UTF-8 makes the parser step past the end of the text: such text does not decode.
-    if (! juce::CharPointer_UTF8::isValidString (utf8, numBytes) || ! isPlainXml (utf8, numBytes))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, numBytes));
+    // The text ends at a zero byte, as the framework's own reader took it: a block whose length
+    // runs past the data carries its closing zero.
+    const auto* end = static_cast<const char*> (std::memchr (utf8, 0, (size_t) numBytes));
+    auto xml = readOutsideXml (utf8, end != nullptr ? (size_t) (end - utf8) : (size_t) numBytes);
 
     if (xml != nullptr)
         boundExponents (*xml);
@@ -185,28 +133,7 @@ bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juc
     if (! xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return false;
 
-    auto tree = juce::ValueTree::fromXml (xml);
-
-    if (! tree.isValid())
-        return false;
-
-    // A value that is no finite number is replaced by the parameter's own, so it neither
-    // reaches the parameter nor stays in the live tree for the next save.
-    for (auto child : tree)
-    {
-        if (! child.hasProperty (paramValueProperty))
-            continue;
-
-        const auto* raw = apvts.getRawParameterValue (child.getProperty (paramIdProperty).toString());
-
-        if (raw == nullptr)
-            continue;
-
-        if (const auto value = finiteNumber (child.getProperty (paramValueProperty)))
-            child.setProperty (paramValueProperty, *value, nullptr);
-        else
-            child.setProperty (paramValueProperty, raw->load(), nullptr);
-    }
+    const auto tree = knownState (apvts, xml);
 
     apvts.replaceState (tree);
 

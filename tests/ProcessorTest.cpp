@@ -113,7 +113,7 @@ TEST (Processor, FixedAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Current Settings");
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (p.getTotalNumInputChannels(), 0);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);

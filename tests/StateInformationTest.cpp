@@ -266,7 +266,6 @@ TEST_F (State, RejectedBlocksLeaveTheProcessorUntouched)
                  + text.fromFirstOccurrenceOf ("?>", false, false).replace ("value=\"1.0\"", "value=\"&e;\"")) },
         { "unknown entity", frame (text.replace ("value=\"1.0\"", "value=\"&nbsp;\"")) },
         { "character number of no character", frame (text.replace ("value=\"1.0\"", "value=\"&#xD800;\"")) },
-        { "comment", frame (text.replace ("<PARAM ", "<!-- note --><PARAM ")) },
         { "too many tags", frame (text.replace ("<PARAM ", juce::String::repeatedString ("<a>", 512) + "<PARAM ")) },
         { "processing instruction after a broken quote",
           frame (text.replace ("value=\"1.0\"", "value=!1.0\" x=\"<?a?>\"")) },
@@ -618,7 +617,6 @@ TEST (StateText, PlainTextGetsTheBlockChecks)
         "<?xml version=\"1.0\"?><VeskState>x<?pi?></VeskState>",
         "<VeskState a=\"&#xD800;\"/>",
         "<VeskState a=\"&bogus;\"/>",
-        "<VeskState><!-- c --></VeskState>",
         "<VeskState a=\"\xc6\xc3\"/>",
         "not xml",
     };
