@@ -1,9 +1,27 @@
 #include "editor/PluginEditor.h"
+#include "generator/FactoryPresets.h"
+#include "sound/OutputRouting.h"
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 namespace
 {
+// Collects what the editor asks to repaint, as its window would before the next paint.
+struct RepaintRecorder final : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { region.add (owner.getLocalBounds()); return true; }
+    bool invalidate (const juce::Rectangle<int>& r) override { region.add (r.getIntersection (owner.getLocalBounds())); return true; }
+    void releaseResources() override {}
+
+    juce::Component& owner;
+    juce::RectangleList<int> region;
+};
+
 struct OpenEditor
 {
     explicit OpenEditor (juce::AudioProcessor::WrapperType type)
@@ -39,6 +57,27 @@ struct OpenEditor
         image = juce::Image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
     }
 
+    // One tick as a window shows it: the tick, then a paint of just what it asked to repaint.
+    void tickAndPaint()
+    {
+        recorder->region.clear();
+        editor->timerCallback();
+
+        juce::Graphics g (image);
+        if (g.reduceClipRegion (recorder->region))
+            editor->paintEntireComponent (g, true);
+    }
+
+    // Repaints reach the recorder only from a visible editor.
+    void recordRepaints()
+    {
+        editor->setVisible (true);
+        recorder = new RepaintRecorder (*editor);
+        editor->setCachedComponentImage (recorder);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+
     // What one tick marks for repainting: the live widgets and the header strip.
     juce::RectangleList<int> tickRegion() const
     {
@@ -53,7 +92,82 @@ struct OpenEditor
     std::unique_ptr<VeskAudioProcessor> processor;
     std::unique_ptr<VeskAudioProcessorEditor> editor;
     juce::Image image;
+    RepaintRecorder* recorder = nullptr; // owned by the editor
 };
+
+// The stand-alone app as `--pose glissor-04` plays it: the generator runs 66 ms of audio between
+// ticks (not timed), so each tick meets what a real one does: notes, rests and random picks coming
+// and going, the beat moving on, the meter rising and falling.
+void playingTick (benchmark::State& state)
+{
+    OpenEditor e (juce::AudioProcessor::wrapperType_Standalone);
+    auto& p = *e.processor;
+    // What the pose sets: preset 1, random rate, free length, the morph at 55 %, the sine synth.
+    presets::apply (p.apvts, presets::factory()[1]);
+    p.currentPreset = 1;
+    for (auto [id, value] : { std::pair { "intervalMode", 2.0f }, std::pair { "lengthMode", 1.0f }, std::pair { "morphPos", 55.0f } })
+        p.apvts.getParameter (id)->setValueNotifyingHost (p.apvts.getParameter (id)->convertTo0to1 (value));
+    vesk::applyOutputChoice ("synth:sine", p.synthOn, p.flavour, p.midiOutputTarget, true);
+    p.transportPlaying = true;
+    p.isPlaying = false;
+    p.soundingNote = -1;
+    p.noteHistoryCount = 0;
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    p.setRateAndBufferSizeDetails (rate, block);
+    p.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> audio (2, block);
+    juce::MidiBuffer midi;
+    double owed = 0.0;
+
+    auto play = [&]
+    {
+        for (owed += rate * 0.066; owed >= block; owed -= block)
+        {
+            midi.clear();
+            p.processBlock (audio, midi);
+        }
+    };
+
+    // Settle first: the pose's preset is adopted and the history fills.
+    for (int i = 0; i < 60; ++i)
+    {
+        play();
+        e.editor->timerCallback();
+    }
+    e.recordRepaints();
+
+    double pixels = 0.0;
+    const auto notesBefore = p.noteHistoryCount.load();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        play();
+        state.ResumeTiming();
+        e.tickAndPaint();
+
+        for (auto r : e.recorder->region)
+            pixels += (double) r.getWidth() * r.getHeight();
+    }
+
+    // How much a tick repainted, and how busy the generator was.
+    state.counters["px_per_tick"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+    state.counters["notes_per_tick"] = benchmark::Counter ((double) (p.noteHistoryCount.load() - notesBefore), benchmark::Counter::kAvgIterations);
+    p.releaseResources();
+}
+
+// A tick with nothing new: the transport stopped, nothing moving on the panel.
+void quietTick (benchmark::State& state)
+{
+    OpenEditor e (juce::AudioProcessor::wrapperType_Standalone);
+    e.recordRepaints();
+    e.tickAndPaint();
+
+    for (auto _ : state)
+        e.tickAndPaint();
+}
 
 void wholePaint (benchmark::State& state, juce::AudioProcessor::WrapperType type)
 {
@@ -107,7 +221,9 @@ void pluginTimerTick (benchmark::State& s) { timerTick (s, juce::AudioProcessor:
 
 BENCHMARK (standaloneWholePaint)->Name ("EditorPaint/Standalone/whole")->Unit (benchmark::kMillisecond);
 BENCHMARK (pluginWholePaint)->Name ("EditorPaint/Plugin/whole")->Unit (benchmark::kMillisecond);
-BENCHMARK (standaloneTimerTick)->Name ("EditorPaint/Standalone/tick")->Unit (benchmark::kMillisecond);
-BENCHMARK (pluginTimerTick)->Name ("EditorPaint/Plugin/tick")->Unit (benchmark::kMillisecond);
+BENCHMARK (standaloneTimerTick)->Name ("EditorPaint/Standalone/tick-everything")->Unit (benchmark::kMillisecond);
+BENCHMARK (playingTick)->Name ("EditorPaint/Standalone/tick")->Unit (benchmark::kMillisecond);
+BENCHMARK (quietTick)->Name ("EditorPaint/Standalone/tick-nothing-new")->Unit (benchmark::kMillisecond);
+BENCHMARK (pluginTimerTick)->Name ("EditorPaint/Plugin/tick-everything")->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (panelPaint, whole, false)->Name ("EditorPaint/Standalone/panel-whole")->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (panelPaint, tick, true)->Name ("EditorPaint/Standalone/panel-tick")->Unit (benchmark::kMillisecond);

@@ -138,11 +138,26 @@ void MorphBar::showCcMenu()
     createCcMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
 }
 
+float MorphBar::livePercent() const
+{
+    return morphShownPercent (autoSweepOn(), processor.morphDisplay.load(), morphValue);
+}
+
+bool MorphBar::refresh()
+{
+    if (! shown.differs (livePercent()))
+        return false;
+
+    repaint();
+    return true;
+}
+
 void MorphBar::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto pos = morphShownPercent (autoSweepOn(), processor.morphDisplay.load(), morphValue);
+    const auto pos = livePercent();
+    shown.painted (pos, g.getClipBounds(), getLocalBounds());
 
     hw::insetWell (g, { 0.0f, 0.0f, w, h }, 8.0f);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ShownState.h"
 #include "generator/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,6 +51,13 @@ public:
     // The menu showCcMenu opens, built from the processor's state now.
     juce::PopupMenu createCcMenu();
 
+    // The position the bar shows now, in percent.
+    float livePercent() const;
+
+    // For the editor's tick: repaints the bar when the position differs from the last paint.
+    // True when it asked for a repaint.
+    bool refresh();
+
 private:
     bool autoSweepOn() const;
 
@@ -58,6 +66,7 @@ private:
     bool dragging = false;
     bool sweepDrag = false;
     juce::ParameterAttachment attachment;
+    ShownState<float> shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphBar)
 };

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "editor/ShownState.h"
 #include "generator/PluginProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct OutputPanelTestAccess;
@@ -66,9 +70,13 @@ OutputPanelLayout outputPanelLayout (int width, bool engineOn) noexcept;
 // --- Display ------------------------------------------------------------------------------
 
 constexpr int meterSegments = 12;
+
+// The keybed's range: the 88 keys A-1..C7.
+constexpr int keybedFirstNote = 21;
+constexpr int keybedLastNote = 108;
 constexpr float meterHoldDecay = 0.82f;
 
-// The held peak after one paint; a non-finite or negative peak counts as silence.
+// The held peak after one editor tick; a non-finite or negative peak counts as silence.
 float meterHoldAfter (float hold, float peak) noexcept;
 
 // Lit segments (0..12) for a held linear peak: -48 dBFS and below none, 0 dBFS all.
@@ -142,14 +150,69 @@ public:
 
     static constexpr int rescanTicks = 45;
 
+    // For the editor's tick: lets the meter's held peak decay, follows the engine's state, and
+    // repaints the parts (meter, LCD, keybed, history) whose live state differs from the last
+    // paint. True when it asked for a repaint.
+    bool refresh();
+
+    // What each part shows; a paint records it (see ShownState).
+    struct MeterLive
+    {
+        bool visible = false;
+        int lit = 0;
+        float volume = 0.0f;
+        bool operator== (const MeterLive& o) const noexcept { return visible == o.visible && lit == o.lit && volume == o.volume; }
+    };
+
+    struct LcdLive
+    {
+        int sounding = -1, rest = -1, last = -1, scale = 0;
+        bool playing = false;
+        BarBeat barBeat;
+        bool operator== (const LcdLive& o) const noexcept
+        {
+            return sounding == o.sounding && rest == o.rest && last == o.last && scale == o.scale && playing == o.playing
+                && barBeat.bar == o.barBeat.bar && barBeat.beat == o.barBeat.beat;
+        }
+    };
+
+    struct KeybedLive
+    {
+        int sounding = -1, velocity = 0, scale = 0;
+        bool operator== (const KeybedLive& o) const noexcept { return sounding == o.sounding && velocity == o.velocity && scale == o.scale; }
+    };
+
+    static constexpr int historyShown = 50;
+
+    struct HistoryLive
+    {
+        int size = 0;
+        std::array<int, historyShown> entries {}; // newest first, as the row draws them
+        bool operator== (const HistoryLive& o) const noexcept
+        {
+            return size == o.size && std::equal (entries.begin(), entries.begin() + size, o.entries.begin());
+        }
+    };
+
 private:
     friend struct ::OutputPanelTestAccess;
 
+    MeterLive liveMeter() const;
+    LcdLive liveLcd (int sounding, int rest, int last, double ppq, bool playing, int scale) const;
+    KeybedLive liveKeybed (int sounding, int scale) const;
+    HistoryLive liveHistory() const;
+
+    juce::Rectangle<int> meterPartArea() const;
+    juce::Rectangle<int> lcdPartArea() const;
+    juce::Rectangle<int> keybedKeyArea (int note) const;
+    juce::Rectangle<int> keybedChange (const std::optional<KeybedLive>& from, const KeybedLive& to) const;
+    juce::Rectangle<int> historyPartArea() const;
+
     void applySelectedOutput();
     void applyTransposeText();
-    void paintMeter (juce::Graphics& g);
-    void paintLcd (juce::Graphics& g, int sounding, int rest, int last, double ppq, bool playing, int scale);
-    void paintHistory (juce::Graphics& g, int top, int sounding, int scale);
+    void paintMeter (juce::Graphics& g, const MeterLive& meter);
+    void paintLcd (juce::Graphics& g, const LcdLive& lcd);
+    void paintHistory (juce::Graphics& g, int top, const KeybedLive& keybed, const HistoryLive& history);
 
     VeskAudioProcessor& processor;
     bool standalone = false;
@@ -164,6 +227,10 @@ private:
     bool lastSynthOn = false;
     float meterHold = 0.0f;
     juce::Rectangle<int> meterArea;
+    ShownState<MeterLive> shownMeter;
+    ShownState<LcdLive> shownLcd;
+    ShownState<KeybedLive> shownKeybed;
+    ShownState<HistoryLive> shownHistory;
 
 public:
     // Called with the device's name when a chosen MIDI device could not be opened, after the

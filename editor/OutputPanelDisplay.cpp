@@ -155,8 +155,193 @@ namespace
     }
 }
 
+OutputPanel::MeterLive OutputPanel::liveMeter() const
+{
+    MeterLive m;
+    m.visible = lastSynthOn && outputBox != nullptr;
+
+    if (m.visible)
+    {
+        // A peak that arrived since the last tick shows at once; the tick lets the hold decay.
+        m.lit = meterLitSegments (juce::jmax (meterHold, meterHoldAfter (0.0f, processor.outputPeak.load())));
+        const auto* volume = processor.apvts.getRawParameterValue ("synthVol");
+        m.volume = volume != nullptr ? volume->load() : 0.0f;
+    }
+
+    return m;
+}
+
+OutputPanel::LcdLive OutputPanel::liveLcd (int s, int rest, int last, double ppq, bool playing, int scale) const
+{
+    // Only what the readout draws: a value it does not show is left at its default.
+    LcdLive l;
+    l.sounding = s;
+    l.playing = playing;
+    l.barBeat = barBeatAt (ppq, playing);
+
+    if (s >= 0)
+        l.scale = scale == 1 ? 1 : 0;
+    else if (rest >= 0 && rest < params::restNames.size()) // out of range names nothing: the last note shows
+        l.rest = rest;
+    else
+        l.last = juce::jmax (last, -1);
+
+    return l;
+}
+
+OutputPanel::KeybedLive OutputPanel::liveKeybed (int s, int scale) const
+{
+    KeybedLive k;
+    const auto velocity = processor.lastVelocity.load();
+    k.sounding = s;
+
+    if (s >= 0)
+        k.scale = scale == 1 ? 1 : 0;
+    if (s >= keybedFirstNote && s <= keybedLastNote)
+        k.velocity = velocity;
+
+    return k;
+}
+
+OutputPanel::HistoryLive OutputPanel::liveHistory() const
+{
+    // The count first: the generator completes an entry before it counts it.
+    HistoryLive h;
+    const auto count = juce::jmax (processor.noteHistoryCount.load(), 0);
+    const auto oldest = juce::jmax (count - historyShown, 0);
+
+    for (int index = count - 1; index >= oldest; --index)
+        h.entries[(size_t) h.size++] = processor.noteHistory[(size_t) (index % VeskAudioProcessor::historySize)].load();
+
+    return h;
+}
+
+juce::Rectangle<int> OutputPanel::meterPartArea() const
+{
+    const auto k = levelKnob.getBounds();
+    return meterArea.getUnion ({ k.getX() - 12, k.getBottom() + 10, k.getWidth() + 24, 14 }).getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> OutputPanel::lcdPartArea() const
+{
+    // The note's glow may reach a little past the LCD's edge.
+    return lcdLayout (getWidth(), getHeight()).lcd.getSmallestIntegerContainer().expanded (8).getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> OutputPanel::keybedKeyArea (int note) const
+{
+    const auto sy = historyStripTop (getHeight());
+
+    if (sy < 0 || note < 0)
+        return {};
+
+    constexpr int glowReach = 18; // the lit key's bloom and the bed's shadow offset
+    const auto w = getWidth();
+
+    if (note < keybedFirstNote)
+        return juce::Rectangle<int> (0, sy + 10, 14, 18).getIntersection (getLocalBounds());
+    if (note > keybedLastNote)
+        return juce::Rectangle<int> (w - 14, sy + 10, 14, 18).getIntersection (getLocalBounds());
+
+    for (const auto& key : hw::keybedLayout ({ 4.0f, (float) sy + 4.0f, juce::jmax ((float) w - 8.0f, 0.0f), 30.0f },
+                                             keybedFirstNote, keybedLastNote))
+        if (key.note == note)
+            return key.rect.getSmallestIntegerContainer().expanded (glowReach).getIntersection (getLocalBounds());
+
+    return {};
+}
+
+juce::Rectangle<int> OutputPanel::keybedChange (const std::optional<KeybedLive>& from, const KeybedLive& to) const
+{
+    const auto sy = historyStripTop (getHeight());
+
+    if (sy < 0)
+        return {};
+
+    if (! from.has_value())
+        return juce::Rectangle<int> (0, sy - 18, getWidth(), 38 + 36).getIntersection (getLocalBounds());
+
+    return keybedKeyArea (from->sounding).getUnion (keybedKeyArea (to.sounding));
+}
+
+juce::Rectangle<int> OutputPanel::historyPartArea() const
+{
+    const auto sy = historyStripTop (getHeight());
+
+    if (sy < 0)
+        return {};
+
+    const auto hr = getHeight() - juce::jmin (getHeight(), 108) - 60;
+    return juce::Rectangle<int> (0, sy + 60, getWidth(), juce::jmin (hr - 60, 28)).getIntersection (getLocalBounds());
+}
+
+bool OutputPanel::refresh()
+{
+    bool asked = false;
+    auto ask = [this, &asked] (juce::Rectangle<int> area)
+    {
+        if (! area.isEmpty())
+        {
+            repaint (area);
+            asked = true;
+        }
+    };
+
+    const auto on = processor.synthOn.load();
+
+    if (on != lastSynthOn)
+    {
+        lastSynthOn = on;
+        resized();
+        ask (getLocalBounds());
+    }
+
+    // The hold decays per tick, so it falls at the same pace whether or not anything repaints.
+    if (lastSynthOn && outputBox != nullptr)
+        meterHold = meterHoldAfter (meterHold, processor.outputPeak.load());
+
+    const auto s = processor.soundingNote.load();
+    const auto rest = processor.currentRest.load();
+    const auto last = processor.lastNote.load();
+    const auto ppq = processor.currentPpq.load();
+    const auto playing = processor.isPlaying.load();
+
+    if (shownMeter.differs (liveMeter()))
+        ask (meterPartArea());
+
+    const auto scale = processor.lastNoteScale.load();
+
+    if (shownLcd.differs (liveLcd (s, rest, last, ppq, playing, scale)))
+        ask (lcdPartArea());
+
+    if (historyStripTop (getHeight()) >= 0)
+    {
+        const auto keybed = liveKeybed (s, scale);
+
+        if (shownKeybed.differs (keybed))
+        {
+            if (shownKeybed.state.has_value())
+            {
+                // The old key and the new one apart, not the keys between them.
+                ask (keybedKeyArea (shownKeybed.state->sounding));
+                ask (keybedKeyArea (keybed.sounding));
+            }
+            else
+            {
+                ask (keybedChange ({}, keybed));
+            }
+        }
+
+        if (shownHistory.differs (liveHistory()))
+            ask (historyPartArea());
+    }
+
+    return asked;
+}
+
 void OutputPanel::paint (juce::Graphics& g)
 {
+    const auto clip = g.getClipBounds();
     const auto s = processor.soundingNote.load();
     const auto rest = processor.currentRest.load();
     const auto last = processor.lastNote.load();
@@ -173,24 +358,33 @@ void OutputPanel::paint (juce::Graphics& g)
     if (outputBox != nullptr)
         drawKnobCaption (g, transposeKnob.getBounds(), "TRANSPOSE", {});
 
-    if (lastSynthOn && outputBox != nullptr)
-        paintMeter (g);
+    const auto meter = liveMeter();
+    shownMeter.painted (meter, clip, meterPartArea());
+
+    if (meter.visible)
+        paintMeter (g, meter);
 
     // One reading for the LCD and the keybed, so both show the same scale.
     const auto scale = processor.lastNoteScale.load();
-    paintLcd (g, s, rest, last, ppq, playing, scale);
+    const auto lcd = liveLcd (s, rest, last, ppq, playing, scale);
+    shownLcd.painted (lcd, clip, lcdPartArea());
+    paintLcd (g, lcd);
 
     const auto top = historyStripTop (getHeight());
     if (top >= 0)
-        paintHistory (g, top, s, scale);
+    {
+        const auto keybed = liveKeybed (s, scale);
+        const auto history = liveHistory();
+        shownKeybed.painted (keybed, clip, keybedChange (shownKeybed.state, keybed));
+        shownHistory.painted (history, clip, historyPartArea());
+        paintHistory (g, top, keybed, history);
+    }
 }
 
-void OutputPanel::paintMeter (juce::Graphics& g)
+void OutputPanel::paintMeter (juce::Graphics& g, const MeterLive& meter)
 {
     const auto r = meterArea.toFloat();
-
-    meterHold = meterHoldAfter (meterHold, processor.outputPeak.load());
-    const auto lit = meterLitSegments (meterHold);
+    const auto lit = meter.lit;
 
     g.setColour (juce::Colour (0xff0a0b0d));
     g.fillRoundedRectangle (r, 4.0f);
@@ -209,16 +403,16 @@ void OutputPanel::paintMeter (juce::Graphics& g)
     g.drawText ("OUT", juce::Rectangle<float> (r.getX() - 4.0f, r.getBottom() + 2.0f, r.getWidth() + 8.0f, 11.0f),
                 juce::Justification::centred, true);
 
-    const auto* volume = processor.apvts.getRawParameterValue ("synthVol");
-    const auto db = volume != nullptr ? volume->load() : 0.0f;
-    drawKnobCaption (g, levelKnob.getBounds(), "LEVEL", juce::String (db, 1) + " dB");
+    drawKnobCaption (g, levelKnob.getBounds(), "LEVEL", juce::String (meter.volume, 1) + " dB");
 }
 
-void OutputPanel::paintLcd (juce::Graphics& g, int s, int rest, int last, double ppq, bool playing, int scale)
+void OutputPanel::paintLcd (juce::Graphics& g, const LcdLive& live)
 {
     const auto l = lcdLayout (getWidth(), getHeight());
     const auto y0 = l.lcd.getY();
     const auto w = (float) getWidth();
+    const auto s = live.sounding;
+    const auto scale = live.scale;
     const auto sc = scaleColour (scale);
 
     auto tint = hw::led;
@@ -245,48 +439,46 @@ void OutputPanel::paintLcd (juce::Graphics& g, int s, int rest, int last, double
     g.setColour (s >= 0 ? juce::Colour (0xff22c55e) : juce::Colour (0x3822c55e));
     g.fillEllipse (l.led.toFloat());
 
-    // A rest index from elsewhere names nothing when out of range: show the last note instead.
-    const bool restValid = rest >= 0 && rest < params::restNames.size();
-
     if (s >= 0)
     {
         g.setFont (compat::font (30.0f, juce::Font::bold));
         hw::glowText (g, noteName (s), l.middle, juce::Justification::centredLeft, sc.brighter (0.35f), 7);
     }
-    else if (restValid)
+    else if (live.rest >= 0)
     {
         g.setFont (compat::font (20.0f, juce::Font::italic));
         g.setColour (juce::Colour (0x6610b981));
-        g.drawText ("rest " + params::restNames[rest], l.middle, juce::Justification::centredLeft, true);
+        g.drawText ("rest " + params::restNames[live.rest], l.middle, juce::Justification::centredLeft, true);
     }
     else
     {
         g.setFont (compat::font (30.0f, juce::Font::bold));
         g.setColour (juce::Colour (0x3810b981));
-        g.drawText (noteName (last), l.middle, juce::Justification::centredLeft, true);
+        g.drawText (noteName (live.last), l.middle, juce::Justification::centredLeft, true);
     }
 
     hw::lcdScanlines (g, l.lcd);
 
-    const auto bb = barBeatAt (ppq, playing);
+    const auto bb = live.barBeat;
     g.setFont (compat::font (12.0f, juce::Font::bold));
-    g.setColour (playing ? juce::Colour (0xd910b981) : juce::Colour (0x6610b981));
+    g.setColour (live.playing ? juce::Colour (0xd910b981) : juce::Colour (0x6610b981));
     g.drawText ("BAR " + juce::String (bb.bar), l.bar, juce::Justification::centredRight, true);
     g.drawText ("BEAT " + juce::String (bb.beat), l.beat, juce::Justification::centredRight, true);
 }
 
-void OutputPanel::paintHistory (juce::Graphics& g, int sy, int s, int scale)
+void OutputPanel::paintHistory (juce::Graphics& g, int sy, const KeybedLive& keybed, const HistoryLive& history)
 {
     const auto w = getWidth();
     const auto wf = (float) w;
     const auto hr = getHeight() - juce::jmin (getHeight(), 108) - 60;
-    const auto sc = scaleColour (scale);
-    const auto lv = keyLitForVelocity (processor.lastVelocity.load());
+    const auto s = keybed.sounding;
+    const auto sc = scaleColour (keybed.scale);
+    const auto lv = keyLitForVelocity (keybed.velocity);
 
-    hw::keybed (g, { 0.0f, (float) sy, wf, 38.0f }, 21, 108,
+    hw::keybed (g, { 0.0f, (float) sy, wf, 38.0f }, keybedFirstNote, keybedLastNote,
                 [s, lv] (int key) { return key == s ? lv : 0.0f; }, sc);
 
-    if (s >= 0 && (s < 21 || s > 108))
+    if (s >= 0 && (s < keybedFirstNote || s > keybedLastNote))
     {
         juce::Path marker;
         const auto y = (float) sy;
@@ -307,14 +499,12 @@ void OutputPanel::paintHistory (juce::Graphics& g, int sy, int s, int scale)
     const auto rowY = sy + 60;
     const auto rh = juce::jmin (hr - 60, 28);
 
-    const auto count = juce::jmax (processor.noteHistoryCount.load(), 0);
-    const auto oldest = juce::jmax (count - 50, 0);
     float x = wf;
     int drawn = 0;
 
-    for (int index = count - 1; index >= oldest; --index)
+    for (int i = 0; i < history.size; ++i)
     {
-        const auto cell = historyCell (processor.noteHistory[(size_t) (index % VeskAudioProcessor::historySize)].load());
+        const auto cell = historyCell (history.entries[(size_t) i]);
         if (! cell.valid)
             continue;
 

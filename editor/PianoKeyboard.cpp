@@ -15,6 +15,7 @@ namespace
     constexpr float blackCorner = 3.0f;
     constexpr float minVelocityFill = 0.18f;
     constexpr float labelHeight = 18.0f;
+    constexpr int bloomReach = 20;
 
     juce::ColourGradient verticalGradient (juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom)
     {
@@ -154,6 +155,60 @@ int PianoKeyboard::currentRoot() const
     return rootValue != nullptr ? rootOf (rootValue->load()) : 0;
 }
 
+juce::Rectangle<int> PianoKeyboard::keyArea (const Layout& l, int key, int w, int h)
+{
+    if (! juce::isPositiveAndBelow (key, numKeys))
+        return {};
+
+    // The bloom (blur radius 18) stays within this reach of the key's body.
+    return l.keys[(size_t) key].body.getSmallestIntegerContainer().expanded (bloomReach).getIntersection (juce::Rectangle<int> (w, h));
+}
+
+PianoKeyboard::Live PianoKeyboard::liveState() const
+{
+    // Each read once, in the order the paint has always read them.
+    Live live;
+    const auto note = processor.soundingNote.load();
+    const auto noteScale = processor.lastNoteScale.load();
+    const auto noteIndex = processor.lastNoteIndex.load();
+    const auto velocity = processor.lastVelocity.load();
+    live.root = currentRoot();
+    live.sounding = soundingKeyOf (note, noteScale, noteIndex, scaleIndex);
+    live.velocity = live.sounding >= 0 ? velocity : 0;
+    return live;
+}
+
+juce::Rectangle<int> PianoKeyboard::changedArea (const std::optional<Live>& from, const Live& to) const
+{
+    if (! from.has_value() || from->root != to.root)
+        return getLocalBounds();
+
+    const auto keys = layout (getWidth(), getHeight(), to.root);
+    return keyArea (keys, from->sounding, getWidth(), getHeight()).getUnion (keyArea (keys, to.sounding, getWidth(), getHeight()));
+}
+
+bool PianoKeyboard::refresh()
+{
+    const auto live = liveState();
+
+    if (! shown.differs (live))
+        return false;
+
+    if (! shown.state.has_value() || shown.state->root != live.root)
+    {
+        repaint();
+    }
+    else
+    {
+        // The old key and the new one apart, not the keys between them.
+        const auto keys = layout (getWidth(), getHeight(), live.root);
+        repaint (keyArea (keys, shown.state->sounding, getWidth(), getHeight()));
+        repaint (keyArea (keys, live.sounding, getWidth(), getHeight()));
+    }
+
+    return true;
+}
+
 //==============================================================================
 void PianoKeyboard::mouseDown (const juce::MouseEvent& e)
 {
@@ -244,15 +299,12 @@ void PianoKeyboard::drawVelocity (juce::Graphics& g, juce::Rectangle<float> r, f
 
 void PianoKeyboard::paint (juce::Graphics& g)
 {
-    // Live state, each read once.
-    auto note = processor.soundingNote.load();
-    auto noteScale = processor.lastNoteScale.load();
-    auto noteIndex = processor.lastNoteIndex.load();
-    auto velocity = velocityFraction (processor.lastVelocity.load());
-    auto root = currentRoot();
+    const auto live = liveState();
+    shown.painted (live, g.getClipBounds(), changedArea (shown.state, live));
 
-    auto sounding = soundingKeyOf (note, noteScale, noteIndex, scaleIndex);
-    auto keys = layout (getWidth(), getHeight(), root);
+    auto velocity = velocityFraction (live.velocity);
+    auto sounding = live.sounding;
+    auto keys = layout (getWidth(), getHeight(), live.root);
     auto w = getWidth(), h = getHeight();
     auto hasArea = w >= 1 && h >= 1;
     auto area = getLocalBounds(); // each glow is blurred within the keyboard's own bounds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ShownState.h"
 #include "generator/PluginProcessor.h"
 #include "ui/GlowCache.h"
 
@@ -70,6 +71,26 @@ public:
 
     bool isNoteOn (int index) const noexcept { return juce::isPositiveAndBelow (index, numKeys) && noteOn[(size_t) index]; }
 
+    // The live state a paint shows besides the toggles: the root, and the sounding key with its
+    // velocity (0 when no key sounds).
+    struct Live
+    {
+        int root = 0;
+        int sounding = -1;
+        int velocity = 0;
+
+        bool operator== (const Live& o) const noexcept { return root == o.root && sounding == o.sounding && velocity == o.velocity; }
+    };
+
+    Live liveState() const;
+
+    // For the editor's tick: repaints what differs from the last paint (the keys that change,
+    // with their blooms; all of it for a new root). True when it asked for a repaint.
+    bool refresh();
+
+    // Where key i and its bloom paint on a keyboard of size w x h.
+    static juce::Rectangle<int> keyArea (const Layout& layout, int key, int w, int h);
+
 private:
     VeskAudioProcessor& processor;
     int scaleIndex;
@@ -82,7 +103,10 @@ private:
     // and a bloom for each key that has sounded, at one size and root.
     GlowCache glows { 16, 8u << 20 };
 
+    ShownState<Live> shown;
+
     int currentRoot() const;
+    juce::Rectangle<int> changedArea (const std::optional<Live>& from, const Live& to) const;
     void drawKey (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool enabled, bool sounding, bool white) const;
     void drawVelocity (juce::Graphics& g, juce::Rectangle<float> r, float velocity, float corner) const;
 

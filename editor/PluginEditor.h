@@ -8,6 +8,7 @@
 #include "editor/PianoKeyboard.h"
 #include "editor/PresetFile.h"
 #include "editor/RestSelector.h"
+#include "editor/ShownState.h"
 #include "editor/ValueText.h"
 #include "generator/PluginProcessor.h"
 #include "ui/FrameAnimator.h"
@@ -115,6 +116,19 @@ public:
 
     // Repaints r of the main view, clipped to it.
     void repaintPanel (juce::Rectangle<int> r);
+
+    // What the panel painting last showed of the processor's live state, so a tick repaints
+    // those parts only when it differs: the lamp, and each timing row's random pick.
+    ui::ShownState<bool> shownPlaying;
+    ui::ShownState<int> shownIntervalPick, shownLengthPick;
+    static constexpr int notRandom = -1000; // a row's pick while its mode is not Random
+
+    // The live pick a timing row shows (notRandom outside Random mode).
+    int livePick (const char* modeId, const std::atomic<int>& pick) const;
+
+    // The header strip, and where a timing row's random read-out paints.
+    juce::Rectangle<int> headerArea() const;
+    juce::Rectangle<int> randomReadoutArea (const juce::Slider& syncKnob, const juce::Slider& freeKnob) const;
 
     //==============================================================================
     // Declaration order is construction order; the attachments and the tooltip window come

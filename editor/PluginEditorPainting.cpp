@@ -41,7 +41,10 @@ void VeskAudioProcessorEditor::paintMain (juce::Graphics& g)
     for (auto& b : presetButtons)
         panelCache.drawBloom (g, *b, ui::colors::text, ui::hw::litAmount (*b) * 0.8f);
 
-    panel::drawHeader (g, panel::headerLayout (freezeButton.getX()), processor.isPlaying.load());
+    const auto clip = g.getClipBounds();
+    const auto playing = processor.isPlaying.load();
+    shownPlaying.painted (playing, clip, headerArea());
+    panel::drawHeader (g, panel::headerLayout (freezeButton.getX()), playing);
 
     const auto none = juce::Colours::transparentBlack;
     const auto plate = [this] (juce::Graphics& pg, juce::Rectangle<int> area) { panelCache.drawPlate (pg, area); };
@@ -60,12 +63,19 @@ void VeskAudioProcessorEditor::paintMain (juce::Graphics& g)
     panel::drawCaption (g, "RATE MODE", panel::rateModeCaptionArea (timingBounds, intervalRowY), 11.0f, J::centredLeft);
     panel::drawCaption (g, "LENGTH MODE", panel::lengthModeCaptionArea (timingBounds, lengthRowY), 11.0f, J::centredLeft);
 
-    panel::drawTimingReadout (g, intervalSyncKnob.getBounds(), intervalFreeKnob.getBounds(), modeOf (processor.apvts, "intervalMode"),
-                              "NOTE RATE", processor.randomIntervalIndex.load(),
-                              intervalSyncKnob.getTextFromValue (intervalSyncKnob.getValue()));
-    panel::drawTimingReadout (g, lengthSyncKnob.getBounds(), lengthFreeKnob.getBounds(), modeOf (processor.apvts, "lengthMode"),
-                              "NOTE LENGTH", processor.randomLengthIndex.load(),
-                              lengthSyncKnob.getTextFromValue (lengthSyncKnob.getValue()));
+    const auto intervalMode = modeOf (processor.apvts, "intervalMode");
+    const auto intervalPick = processor.randomIntervalIndex.load();
+    shownIntervalPick.painted (intervalMode == panel::randomMode ? intervalPick : notRandom, clip,
+                               randomReadoutArea (intervalSyncKnob, intervalFreeKnob));
+    panel::drawTimingReadout (g, intervalSyncKnob.getBounds(), intervalFreeKnob.getBounds(), intervalMode,
+                              "NOTE RATE", intervalPick, intervalSyncKnob.getTextFromValue (intervalSyncKnob.getValue()));
+
+    const auto lengthMode = modeOf (processor.apvts, "lengthMode");
+    const auto lengthPick = processor.randomLengthIndex.load();
+    shownLengthPick.painted (lengthMode == panel::randomMode ? lengthPick : notRandom, clip,
+                             randomReadoutArea (lengthSyncKnob, lengthFreeKnob));
+    panel::drawTimingReadout (g, lengthSyncKnob.getBounds(), lengthFreeKnob.getBounds(), lengthMode,
+                              "NOTE LENGTH", lengthPick, lengthSyncKnob.getTextFromValue (lengthSyncKnob.getValue()));
 
     const bool bars = morphDurBarsKnob.isVisible();
     const auto k = bars ? morphDurBarsKnob.getBounds() : morphDurFreeKnob.getBounds();

@@ -6,7 +6,7 @@
 
 namespace
 {
-int choiceIndex (VeskAudioProcessor& p, const char* id)
+int choiceIndex (const VeskAudioProcessor& p, const char* id)
 {
     return (int) p.apvts.getRawParameterValue (id)->load();
 }
@@ -100,16 +100,42 @@ void VeskAudioProcessorEditor::timerCallback()
         }
     }
 
-    for (auto* c : std::initializer_list<juce::Component*> { &keyboardA, &keyboardB, &restsA, &restsB, &morphBar, &outputPanel })
-        c->repaint();
+    // The live widgets repaint only what differs from what they last showed.
+    keyboardA.refresh();
+    keyboardB.refresh();
+    restsA.refresh();
+    restsB.refresh();
+    morphBar.refresh();
+    outputPanel.refresh();
 
     if (standalone)
         outputPanel.tickDeviceRescan();
 
-    mainView.repaint (0, 0, mainView.getWidth(), juce::jmin (mainView.getHeight(), headerHeight));
+    if (shownPlaying.differs (processor.isPlaying.load()))
+        repaintPanel (headerArea());
 
-    if (choiceIndex (processor, "intervalMode") == 2 || choiceIndex (processor, "lengthMode") == 2)
-        repaintPanel (timingBounds);
+    if (shownIntervalPick.differs (livePick ("intervalMode", processor.randomIntervalIndex)))
+        repaintPanel (randomReadoutArea (intervalSyncKnob, intervalFreeKnob));
+
+    if (shownLengthPick.differs (livePick ("lengthMode", processor.randomLengthIndex)))
+        repaintPanel (randomReadoutArea (lengthSyncKnob, lengthFreeKnob));
+}
+
+int VeskAudioProcessorEditor::livePick (const char* modeId, const std::atomic<int>& pick) const
+{
+    return choiceIndex (processor, modeId) == 2 ? pick.load() : notRandom;
+}
+
+juce::Rectangle<int> VeskAudioProcessorEditor::headerArea() const
+{
+    return { 0, 0, mainView.getWidth(), juce::jmin (mainView.getHeight(), headerHeight) };
+}
+
+juce::Rectangle<int> VeskAudioProcessorEditor::randomReadoutArea (const juce::Slider& syncKnob, const juce::Slider& freeKnob) const
+{
+    // The dimmed knob, "NOW" and the pick's name, with the knob's shading around it.
+    const auto r = ui::panel::timingReadoutLayout (syncKnob.getBounds(), freeKnob.getBounds(), ui::panel::randomMode);
+    return r.knob.getUnion (r.caption).getUnion (r.value).expanded (10);
 }
 
 void VeskAudioProcessorEditor::updateModeVisibility()

@@ -65,6 +65,42 @@ int RestSelector::restInProgressOf (int currentRest, int currentRestScale, int s
     return currentRest;
 }
 
+int RestSelector::liveRest() const
+{
+    const auto rest = processor.currentRest.load();
+    const auto restScale = processor.currentRestScale.load();
+    return restInProgressOf (rest, restScale, scaleIndex);
+}
+
+juce::Rectangle<int> RestSelector::cellArea (int j) const
+{
+    if (! juce::isPositiveAndBelow (j, numCells))
+        return {};
+
+    // The outline's antialiasing reaches half a pixel past the cell.
+    return cellBounds (j, getWidth(), getHeight()).getSmallestIntegerContainer().expanded (1).getIntersection (getLocalBounds());
+}
+
+bool RestSelector::refresh()
+{
+    const auto live = liveRest();
+
+    if (! shown.differs (live))
+        return false;
+
+    if (shown.state.has_value())
+    {
+        repaint (cellArea (*shown.state));
+        repaint (cellArea (live));
+    }
+    else
+    {
+        repaint();
+    }
+
+    return true;
+}
+
 void RestSelector::mouseDown (const juce::MouseEvent& e)
 {
     auto j = (size_t) cellAt (e.position.x, getWidth());
@@ -73,9 +109,9 @@ void RestSelector::mouseDown (const juce::MouseEvent& e)
 
 void RestSelector::paint (juce::Graphics& g)
 {
-    auto rest = processor.currentRest.load();
-    auto restScale = processor.currentRestScale.load();
-    auto inProgress = restInProgressOf (rest, restScale, scaleIndex);
+    auto inProgress = liveRest();
+    shown.painted (inProgress, g.getClipBounds(),
+                   shown.state.has_value() ? cellArea (*shown.state).getUnion (cellArea (inProgress)) : getLocalBounds());
 
     g.setFont (compat::font (15.0f, juce::Font::bold));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ShownState.h"
 #include "generator/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,12 +35,22 @@ public:
 
     bool isRestOn (int index) const noexcept { return juce::isPositiveAndBelow (index, numCells) && restOn[(size_t) index]; }
 
+    // The cell of the rest in progress the processor reports now, or -1.
+    int liveRest() const;
+
+    // For the editor's tick: repaints the cells whose rest-in-progress light differs from the
+    // last paint. True when it asked for a repaint.
+    bool refresh();
+
 private:
     VeskAudioProcessor& processor;
     int scaleIndex;
     juce::Colour accent;
     std::array<bool, numCells> restOn {};
     std::array<std::unique_ptr<juce::ParameterAttachment>, numCells> attachments;
+    ShownState<int> shown;
+
+    juce::Rectangle<int> cellArea (int j) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RestSelector)
 };

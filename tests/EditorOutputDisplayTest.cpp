@@ -145,6 +145,13 @@ struct EditorOutputDisplay : ::testing::Test
         return uitest::paint (w, h, [this] (juce::Graphics& g) { panel.paint (g); });
     }
 
+    // One editor tick, then a paint.
+    juce::Image ticked()
+    {
+        panel.refresh();
+        return painted();
+    }
+
     // The pixel at the middle of meter segment i.
     juce::Colour segment (const juce::Image& image, int i)
     {
@@ -181,26 +188,30 @@ struct EditorOutputDisplay : ::testing::Test
 TEST_F (EditorOutputDisplay, MeterLightsSegmentsAndHoldsThePeak)
 {
     processor->outputPeak.store (1.0f);
-    auto image = painted();
+    auto image = ticked();
     EXPECT_LT (uitest::distance (segment (image, 11), juce::Colour (0xffef4444)), 60);
     EXPECT_LT (uitest::distance (segment (image, 0), juce::Colour (0xff22c55e)), 60);
 
+    // The hold decays per tick, however often the panel paints in between.
     processor->outputPeak.store (0.0f);
     for (int i = 0; i < 3; ++i)
+    {
+        ticked();
         painted();
+    }
     EXPECT_NEAR (Access::meterHold (panel), std::pow (0.82f, 3.0f), 1.0e-6);
 
     // -47 dBFS lights the bottom segment only; a bad reading shows silence.
     processor->outputPeak.store (fromDb (-47.0f));
     for (int i = 0; i < 40; ++i)
-        painted();
-    image = painted();
+        ticked();
+    image = ticked();
     EXPECT_LT (uitest::distance (segment (image, 0), juce::Colour (0xff22c55e)), 60);
     EXPECT_LT (uitest::distance (segment (image, 1), juce::Colour (0xff1e2733)), 60);
 
     processor->outputPeak.store (std::nanf (""));
     for (int i = 0; i < 60; ++i)
-        image = painted();
+        image = ticked();
     EXPECT_TRUE (std::isfinite (Access::meterHold (panel)));
     EXPECT_LT (uitest::distance (segment (image, 0), juce::Colour (0xff1e2733)), 60);
 }

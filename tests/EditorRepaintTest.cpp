@@ -1,0 +1,181 @@
+#include "EditorHarness.h"
+#include "UiPixels.h"
+
+#include "editor/FrontPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// A tick repaints only what changed since the last frame, and the frames stay those of painting
+// the whole editor each time: a window that honours the repaint regions shows the same pixels.
+namespace
+{
+int historyEntry (int low, bool scaleB, bool rest, int velocity)
+{
+    return low | (scaleB ? VeskAudioProcessor::historyScaleB : 0) | (rest ? VeskAudioProcessor::historyRest : 0)
+         | (velocity << VeskAudioProcessor::historyVelocityShift);
+}
+
+void addHistory (VeskAudioProcessor& p, int entry)
+{
+    const auto count = p.noteHistoryCount.load();
+    p.noteHistory[(size_t) (count % VeskAudioProcessor::historySize)].store (entry);
+    p.noteHistoryCount.store (count + 1);
+}
+
+void sound (VeskAudioProcessor& p, int note, int scale, int index, int velocity)
+{
+    p.soundingNote.store (note);
+    p.lastNote.store (note);
+    p.lastNoteScale.store (scale);
+    p.lastNoteIndex.store (index);
+    p.lastVelocity.store (velocity);
+    p.currentRest.store (-1);
+    addHistory (p, historyEntry (note & 0xff, scale == 1, false, velocity));
+}
+
+void rest (VeskAudioProcessor& p, int index, int scale)
+{
+    p.soundingNote.store (-1);
+    p.currentRest.store (index);
+    p.currentRestScale.store (scale);
+    addHistory (p, historyEntry (index, scale == 1, true, 0));
+}
+
+enum Asks
+{
+    asksForSome,
+    asksForNothing, // nothing new: the tick must not repaint anything
+    mayAsk          // the meter's fall shows only when it crosses a segment
+};
+
+struct Step
+{
+    const char* what;
+    std::function<void (editortest::Fixture&)> change;
+    Asks asks = asksForSome;
+};
+
+struct RepaintCase
+{
+    juce::AudioProcessor::WrapperType type;
+    int height;
+};
+
+juce::Image whole (VeskAudioProcessorEditor& e)
+{
+    juce::Image image (juce::Image::RGB, e.getWidth(), e.getHeight(), true);
+    juce::Graphics g (image);
+    e.paintEntireComponent (g, true);
+    return image;
+}
+
+// Pixels of the frame that differ from the whole paint: outside the painted region exactly (a
+// change the tick did not ask to repaint), inside it by more than the renderer's own spread: its
+// blends come out a level or so apart with the clip they are drawn through (up to 5 where several
+// glows overlap a region's edge).
+int pixelsApart (const juce::Image& frame, const juce::Image& wholePaint, const juce::RectangleList<int>& painted, juce::String& where)
+{
+    constexpr int spread = 8;
+    juce::RectangleList<int> apart;
+    int n = 0;
+
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x)
+        {
+            const auto p = frame.getPixelAt (x, y), q = wholePaint.getPixelAt (x, y);
+            const auto tolerance = painted.containsPoint ({ x, y }) ? spread : 0;
+
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+            {
+                if (n++ == 0)
+                    where = "(" + juce::String (x) + ", " + juce::String (y) + ") " + p.toDisplayString (false) + " instead of "
+                          + q.toDisplayString (false) + (tolerance == 0 ? ", not repainted" : ", repainted");
+                apart.add ({ x, y, 1, 1 });
+            }
+        }
+
+    if (n > 0)
+        where << "; all within " << apart.getBounds().toString();
+
+    return n;
+}
+} // namespace
+
+TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
+{
+    const std::vector<Step> steps {
+        { "nothing new after opening", [] (auto&) {}, asksForNothing },
+        { "transport starts", [] (auto& f) { f.processor->isPlaying = true; f.processor->currentPpq = 0.0; } },
+        { "a note of scale A with its history entry", [] (auto& f) { sound (*f.processor, 64, 0, 4, 100); f.processor->outputPeak = 0.5f; } },
+        { "nothing new while it sounds", [] (auto&) {}, asksForNothing },
+        { "the next beat", [] (auto& f) { f.processor->currentPpq = 1.25; } },
+        { "a softer note on another key", [] (auto& f) { sound (*f.processor, 67, 0, 7, 30); } },
+        { "a black key", [] (auto& f) { sound (*f.processor, 61, 0, 1, 90); } },
+        { "a rest of scale A", [] (auto& f) { rest (*f.processor, 3, 0); } },
+        { "a note of scale B", [] (auto& f) { sound (*f.processor, 50, 1, 2, 127); } },
+        { "the meter falls", [] (auto& f) { f.processor->outputPeak = 0.0f; }, mayAsk },
+        { "the meter falls further", [] (auto&) {}, mayAsk },
+        { "and further", [] (auto&) {}, mayAsk },
+        { "and further still", [] (auto&) {}, mayAsk },
+        { "a rest of scale B", [] (auto& f) { rest (*f.processor, 0, 1); } },
+        { "the sweep runs", [] (auto& f) { f.setPlain ("autoSweep", 1.0f); f.processor->morphDisplay = 42.5; } },
+        { "the sweep moves on", [] (auto& f) { f.processor->morphDisplay = 43.0; } },
+        { "random rate, no pick yet", [] (auto& f) { f.setPlain ("intervalMode", 2.0f); f.processor->randomIntervalIndex = -1; } },
+        { "a random pick", [] (auto& f) { f.processor->randomIntervalIndex = 2; } },
+        { "random length picks", [] (auto& f) { f.setPlain ("lengthMode", 2.0f); f.processor->randomLengthIndex = 1; } },
+        { "a note above the keybed", [] (auto& f) { sound (*f.processor, 110, 0, 3, 80); } },
+        { "a note below it", [] (auto& f) { sound (*f.processor, 20, 1, 5, 80); } },
+        { "scale A's root moves", [] (auto& f) { f.setPlain ("aRoot", 3.0f); sound (*f.processor, 63, 0, 0, 70); } },
+        { "more history than the row holds", [] (auto& f) { for (int i = 0; i < 70; ++i) addHistory (*f.processor, historyEntry (40 + i % 30, i % 3 == 0, i % 7 == 0, 20 + i)); } },
+        { "the engine goes off", [] (auto& f) { f.processor->synthOn = false; } },
+        { "transport stops", [] (auto& f) { f.processor->isPlaying = false; f.processor->soundingNote = -1; f.processor->currentRest = -1; } },
+        { "nothing new while stopped", [] (auto&) {}, asksForNothing },
+    };
+
+    for (const auto c : { RepaintCase { juce::AudioProcessor::wrapperType_Standalone, 738 },
+                          RepaintCase { juce::AudioProcessor::wrapperType_VST3, 758 } })
+    {
+        editortest::Fixture f (c.type);
+        f.processor->synthOn = true;
+        auto& e = f.open (920, c.height);
+        e.setVisible (true);
+        auto& recorder = editortest::recordRepaints (e);
+
+        // Each tick's frame: the last frame with only the regions the tick asked for painted anew.
+        auto last = whole (e);
+        recorder.take();
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.what);
+            step.change (f);
+            e.timerCallback();
+            const auto region = recorder.take();
+
+            if (step.asks == asksForNothing)
+            {
+                EXPECT_TRUE (region.isEmpty()) << "asked for " << region.getBounds().toString();
+            }
+            else if (step.asks == asksForSome)
+            {
+                EXPECT_FALSE (region.isEmpty());
+            }
+
+            auto frame = last.createCopy();
+            {
+                juce::Graphics g (frame);
+                if (g.reduceClipRegion (region))
+                    e.paintEntireComponent (g, true);
+            }
+
+            last = whole (e);
+            juce::String where;
+            EXPECT_EQ (pixelsApart (frame, last, region, where), 0) << where;
+            recorder.take(); // whatever the whole paint itself asked for
+        }
+    }
+}
