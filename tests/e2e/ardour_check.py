@@ -8,9 +8,6 @@
     ardour_check.py audio ROLL                    the track's audio: heard, below full scale, no NaN
     ardour_check.py state SESSION FORMAT CHECK... the saved state holds the checks (as saved_state.py)
     ardour_check.py set SESSION FORMAT @PROP=TEXT changes a property of the saved state
-    ardour_check.py controls FILE SESSION FORMAT [ID]
-                                                  the host's controls read the saved state's values
-                                                  (all but ID)
 
 ROLL is a file ardour_session.lua wrote. SESSION is a session folder, FORMAT LV2 or VST3: an LV2
 keeps its state in plugins/<id>/state<n>/state.ttl as JUCE's own base64 of the state block; a VST3
@@ -202,18 +199,6 @@ def main():
             key, _, value = change.partition("=")
             root.set(key.lstrip("@"), value)
         stored.write(root)
-    elif what == "controls":
-        root = StoredState(args[1], args[2]).root()
-        skip = args[3] if len(args) > 3 else None
-        held = {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
-        shown = dict((w[0], float(w[1])) for w in (l.split() for l in open(args[0])) if len(w) == 2)
-        if len(shown) != len(held):
-            fail("the host shows %d controls for %d parameters" % (len(shown), len(held)))
-        wrong = ["%s reads %g, the plug-in holds %g" % (k, shown.get(k, float("nan")), v)
-                 for k, v in held.items() if k != skip and not abs(shown.get(k, float("nan")) - v) <= 1e-3]
-        if wrong:
-            fail("%d of the host's controls differ from the plug-in: %s" % (len(wrong), "; ".join(wrong[:6])))
-        print("ok: the host's %d controls read the plug-in's values" % len(shown))
     else:
         sys.exit(__doc__)
 

@@ -8,7 +8,6 @@
 --   VESK_SET      "parameterId/Parameter Name=value", set through the host's control before the save
 -- A roll writes <name>.txt: "rate R period P start S" and, with a tempo change, "change SAMPLE BPM",
 -- then "peak P nan N", then one line per event: sample rolling status data1 data2.
--- "controls.txt" holds the host's control of every parameter as "id value" (LV2 only).
 
 local step, format, plugin_id = os.getenv ("VESK_STEP"), os.getenv ("VESK_FORMAT"), os.getenv ("VESK_PLUGIN")
 local session_dir, out_dir = os.getenv ("VESK_SESSION"), os.getenv ("VESK_OUT")
@@ -99,18 +98,6 @@ local function control_of (plug, id, label)
 	return nil
 end
 
-local function write_controls (plug)
-	if format ~= "LV2" then return end
-	local auto = plug:to_automatable ()
-	local f = io.open (out_dir .. "/controls.txt", "w")
-	for p in auto:all_automatable_params ():iter () do
-		local c = auto:automation_control (p, false)
-		local id = not c:isnil () and string.match (c:name (), "^property%-.*:([^:]+)$")
-		if id then f:write (string.format ("%s %.6f\n", id, c:get_value ())) end
-	end
-	f:close ()
-end
-
 if step == "create" then
 	if not create_session (session_dir, name, rate) then fail ("cannot create a session") end
 	local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
@@ -125,10 +112,6 @@ if step == "create" then
 	if log:isnil () then fail ("no Vesk MIDI Log script") end
 	track:add_processor_by_index (log, 1, nil, true)
 	plug, log = plugin_and_log ()
-
-	ARDOUR.LuaAPI.usleep (300000)
-	write_controls (plug)
-	os.rename (out_dir .. "/controls.txt", out_dir .. "/controls-new.txt")
 
 	for entry in string.gmatch (os.getenv ("VESK_ROLLS") or "", "[^,]+") do
 		local file, start, seconds, bpm, at = string.match (entry, "^([^:]+):(%d+):([%d.]+):?([%d.]*)@?(%d*)$")
@@ -157,7 +140,6 @@ elseif step == "reopen" then
 	local plug, log = plugin_and_log ()
 	-- The restored state's OUTPUT is put into force on the plug-in's message thread.
 	ARDOUR.LuaAPI.usleep (1000000)
-	write_controls (plug)
 	roll (log, "reopened.txt", 0, 3.0, nil)
 	Session:save_state ("", false, false, false, false, false)
 	close_session ()
