@@ -221,6 +221,33 @@ TEST (UpdateManifest, DeeplyNestedBodyIsNoAnswerAndDoesNotCrash)
     EXPECT_TRUE (readManifest (tooDeep, slug, server).latest.isEmpty());
 }
 
+TEST (UpdateManifest, NumbersTooLongForTheParserAreNoAnswer)
+{
+    // JUCE's parser sums a number's digits into an int64 and its exponent into an int: past
+    // these runs either overflows. Digits inside strings are text and stay harmless.
+    const auto longest = juce::String::repeatedString ("9", maxManifestDigitRun);
+    const auto tooLong = longest + "9";
+    struct Case { juce::String extra; bool answered; };
+    const Case cases[] = {
+        { R"("x": )" + longest, true },
+        { R"("x": -)" + longest + "." + longest + "e-" + longest.substring (0, 4), true },
+        { R"("x": ")" + tooLong + tooLong + R"(")", true },
+        { R"("x": ')" + tooLong + R"(')", true },
+        { R"("x": )" + tooLong, false },
+        { R"("x": 1.)" + tooLong, false },
+        { R"("x": 1e)" + tooLong, false },
+        { R"("x": [1, 2, -)" + tooLong + "]", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto text = manifestWithEntry (R"({"version": "0.5.0", )" + c.extra + "}");
+        EXPECT_EQ (readManifest (text, slug, server).latest, c.answered ? "0.5.0" : "") << text;
+    }
+
+    EXPECT_EQ (jsonShape ("[12, \"123456\", 1234]").longestDigitRun, 4);
+}
+
 TEST (UpdateManifest, EmptySlugFindsNothing)
 {
     EXPECT_TRUE (readManifest (R"({"": {"version": "1.0"}})", "", server).latest.isEmpty());

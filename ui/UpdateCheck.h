@@ -48,13 +48,25 @@ namespace update
         juce::String page;   // empty exactly when latest is
     };
 
-    /** How deeply arrays and objects nest in a JSON text (strings in either quote skipped). JUCE's
-        JSON parser recurses per level, so a small hostile body could otherwise exhaust the thread's
-        stack. */
-    int jsonNestingDepth (const juce::String& text);
+    inline constexpr int maxManifestDigitRun = 15;
 
-    /** Reads the manifest text for a product; anything unusable, or nested deeper than
-        maxManifestNesting, gives an empty answer. */
+    /** What JUCE's JSON parser would make of a text's shape, strings in either quote skipped: how
+        deeply arrays and objects nest, and the longest run of digits. The parser recurses per
+        level, and reads a number's digits and exponent into integers that overflow (undefined
+        behaviour), so a small hostile body could otherwise exhaust the stack or worse. */
+    struct JsonShape
+    {
+        int depth = 0;
+        int longestDigitRun = 0;
+    };
+
+    JsonShape jsonShape (const juce::String& text);
+
+    inline int jsonNestingDepth (const juce::String& text) { return jsonShape (text).depth; }
+
+    /** Reads the manifest text for a product; anything unusable, nested deeper than
+        maxManifestNesting, or with a number of more than maxManifestDigitRun digits in a row, gives
+        an empty answer. */
     Answer readManifest (const juce::String& text, const juce::String& slug, const juce::String& server);
 
     /** Where a redirect may lead from `current`: an absolute https address or a path on the same
