@@ -1,57 +1,20 @@
 // Feeds arbitrary bytes to the state restore of a fresh processor on the message thread, plays
 // a few blocks with what came of it, then saves and restores that. Any crash, leak or undefined
 // behaviour ends the run, and so does a block that floods notes, sends a note-off for no note or
-// carries audio that is not a finite number.
+// carries audio that is not a finite number, and a save that does not restore to the same
+// settings.
 
-#include "generator/PluginProcessor.h"
-#include "sound/MidiDeviceBackend.h"
+#include "fuzz/FuzzSupport.h"
+#include "generator/StateBlock.h"
 #include "sound/OutputRouting.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
 namespace
 {
-// One MIDI output device that takes everything and keeps nothing, so the device path runs
-// without the system's MIDI.
-class SinkDevices final : public vesk::MidiDeviceBackend
-{
-public:
-    static constexpr const char* identifier = "fuzz-device";
-
-    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override
-    {
-        return { juce::MidiDeviceInfo ("Fuzz", identifier) };
-    }
-
-    std::unique_ptr<vesk::MidiOutputPort> openDevice (const juce::String& id) override
-    {
-        if (id != identifier)
-            return {};
-
-        return std::make_unique<Sink>();
-    }
-
-private:
-    struct Sink final : vesk::MidiOutputPort
-    {
-        void sendMessageNow (const juce::MidiMessage&) override {}
-        void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-    };
-};
-
-struct Environment
-{
-    // The fuzzing thread becomes JUCE's message thread, as in the app.
-    juce::ScopedJuceInitialiser_GUI gui;
-    SinkDevices devices;
-
-    Environment() { vesk::MidiDeviceBackend::install (&devices); }
-};
+using vesk::fuzz::SinkDevices;
 
 void writeSeed (const juce::File& dir, const char* name, const juce::MemoryBlock& block)
 {
@@ -64,7 +27,8 @@ void writeSeeds (const char* folder)
     const juce::File dir (folder);
     dir.createDirectory();
 
-    VeskAudioProcessor p;
+    auto owned = vesk::fuzz::makeStandalone();
+    auto& p = *owned;
     juce::MemoryBlock block;
     p.getStateInformation (block);
     writeSeed (dir, "fresh", block);
@@ -80,7 +44,7 @@ void writeSeeds (const char* folder)
     writeSeed (dir, "bells", block);
 
     // Values that are no finite number, where a parameter, the controller and the preset live.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    auto xml = vesk::readStateBlock (block.getData(), (int) block.getSize());
 
     if (xml == nullptr)
         return;
@@ -98,63 +62,30 @@ void writeSeeds (const char* folder)
 
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
     writeSeed (dir, "non-finite", block);
+
+    // Spellings of outside text: a byte-order mark, comments, nesting just inside the bound and
+    // past it, unknown ids and attributes, an overlong '<'.
+    p.getStateInformation (block);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    auto framed = [&dir] (const char* name, const juce::String& t) {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) 0x21324356);
+        out.writeInt ((int) t.getNumBytesAsUTF8());
+        out.write (t.toRawUTF8(), t.getNumBytesAsUTF8());
+        out.writeByte (0);
+        writeSeed (dir, name, out.getMemoryBlock());
+    };
+    framed ("bom", juce::String::fromUTF8 ("\xef\xbb\xbf") + text);
+    framed ("comments", text.replace ("<PARAM ", "<!-- note --><PARAM ").replace ("?>", "?><!-- about -->"));
+    framed ("nested", text.replace ("</VeskState>", juce::String::repeatedString ("<a>", 14)
+                                                          + juce::String::repeatedString ("</a>", 14) + "</VeskState>"));
+    framed ("too-deep", text.replace ("</VeskState>", juce::String::repeatedString ("<a>", 20)
+                                                            + juce::String::repeatedString ("</a>", 20) + "</VeskState>"));
+    framed ("unknown", text.replace ("<VeskState ", "<VeskState extra='\"\"' ")
+                           .replace ("</VeskState>", "<PARAM id=\"unknown\" value=\"1\"/></VeskState>"));
+    framed ("overlong", text.replace ("<PARAM ", juce::String::fromUTF8 ("\xc0\xbc?pi?\xc0\xbe") + "<PARAM "));
 }
 
-// A few blocks with the restored state, as the stand-alone app plays them.
-void play (VeskAudioProcessor& processor)
-{
-    constexpr int blockSize = 512;
-    processor.setRateAndBufferSizeDetails (44100.0, blockSize);
-    processor.prepareToPlay (44100.0, blockSize);
-    processor.transportPlaying.store (true);
-
-    juce::AudioBuffer<float> audio (2, blockSize);
-    juce::MidiBuffer midi;
-    int held = -1;
-
-    for (int block = 0; block < 8; ++block)
-    {
-        midi.clear();
-        processor.processBlock (audio, midi);
-        int noteOns = 0;
-
-        for (const auto meta : midi)
-        {
-            const auto status = meta.data[0] & 0xf0;
-
-            if (status == 0x90 && meta.numBytes == 3 && meta.data[2] > 0)
-            {
-                ++noteOns;
-                held = meta.data[1];
-            }
-            else if (status == 0x80)
-            {
-                if (meta.data[1] != held)
-                    std::abort(); // a note-off for a note that is not held
-
-                held = -1;
-            }
-            else if (status == 0xb0)
-            {
-                held = -1;
-            }
-        }
-
-        // The shortest interval (1/128 bar at 300 BPM) fits about two in a block.
-        if (noteOns > 4)
-            std::abort();
-
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                if (! std::isfinite (audio.getSample (ch, i)))
-                    std::abort();
-
-        if (! std::isfinite (processor.currentPpq.load()) || ! std::isfinite (processor.morphDisplay.load()))
-            std::abort();
-    }
-
-    processor.transportPlaying.store (false);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***);
@@ -162,10 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Never destroyed: at exit the framework's own statics go first, and shutting it down
-    // after them frees twice. It stays reachable, so it counts as no leak.
-    static auto* environment = new Environment();
-    juce::ignoreUnused (environment);
+    vesk::fuzz::startEnvironment();
 
     if (const auto* seeds = std::getenv ("VESK_FUZZ_SEEDS"))
         writeSeeds (seeds);
@@ -178,16 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    VeskAudioProcessor processor;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor.setStateInformation (data, (int) size);
-    play (processor);
+    auto processor = vesk::fuzz::makeStandalone();
+    processor->setStateInformation (data, (int) size);
+    vesk::fuzz::play (*processor);
 
     juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    processor->getStateInformation (saved);
 
-    VeskAudioProcessor again;
-    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    // What the program saved loads back to the same settings.
+    auto again = vesk::fuzz::makeStandalone();
+    again->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    if (vesk::fuzz::parameterValues (*again) != vesk::fuzz::parameterValues (*processor)
+        || again->morphCC.load() != processor->morphCC.load() || again->currentPreset.load() != processor->currentPreset.load())
+        std::abort();
+
     return 0;
 }

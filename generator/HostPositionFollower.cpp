@@ -71,6 +71,28 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
     {
         current = fromHost;
 
+        // JUCE's LV2 wrapper gives a position sent inside a cycle (where the host's tempo changes)
+        // to the whole block, without the sample it was sent at. A time inside the block the
+        // follower is in says where: the host's beat is the beat there, and the block starts that
+        // far before it at the reported tempo, so the block's end and every block after it are on
+        // the host's beat.
+        const bool rolling = holdBetweenReports && hasKept && kept.playing && fromHost.playing && sampleRate > 0.0;
+        const auto into = rolling && fromHost.hasSamples && kept.hasSamples
+                              ? (double) fromHost.samples - (double) kept.samples
+                              : 0.0;
+
+        if (fromHost.hasPpq && into > 0.0 && into < (double) numSamples)
+        {
+            const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
+            const auto start = fromHost.ppq - into * tempo / 60.0 / sampleRate;
+
+            if (std::isfinite (start))
+            {
+                current.ppq = start;
+                current.samples = kept.samples;
+            }
+        }
+
         if (! fromHost.hasPpq)
         {
             const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;

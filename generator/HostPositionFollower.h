@@ -23,7 +23,9 @@ struct HostPosition
 // time:beat), and LV2 hosts such as jalv report only when the transport changes, which JUCE's
 // wrapper passes on in that block alone. The follower advances its own beat block by block at
 // each block's tempo, so the position stays continuous through tempo changes and moves only
-// where the host's time moves: to the host's beat when it gives one; else, for a time ahead while
+// where the host's time moves: to the host's beat when it gives one (placed at the host's time
+// when that falls inside the block, as JUCE's LV2 wrapper passes a position sent mid-cycle); else,
+// for a time ahead while
 // rolling on at the same tempo (skipped cycles), by the time skipped; else, for a relocation, to
 // the beat its new time reaches at the current tempo.
 class HostPositionFollower final

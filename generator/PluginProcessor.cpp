@@ -132,6 +132,20 @@ void VeskAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     hostFollower.reset();
 
     soundEngine.prepare (sampleRate);
+    announceParametersToHost();
+}
+
+// JUCE's LV2 wrapper reports a parameter to the host only when it hears of a change after it began
+// to listen, and ignores a host's request for the values: the constructor's preset, and a restore
+// that leaves a value as it was, would never reach the host, whose controls then read 0. It starts
+// listening before it prepares the processor, so the values go out with the first block.
+void VeskAudioProcessor::announceParametersToHost()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 float VeskAudioProcessor::valueOf (const std::atomic<float>* raw) const noexcept

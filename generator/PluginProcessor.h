@@ -154,6 +154,9 @@ private:
 
     void applyScreenshotPose (const juce::String& name);
 
+    // Under the LV2 wrapper: every parameter's value to the host (see the definition).
+    void announceParametersToHost();
+
     // A raw parameter value as the audio thread uses it: one that is not a finite number (a
     // host's automation can set one) reads as the parameter's default.
     float valueOf (const std::atomic<float>* raw) const noexcept;

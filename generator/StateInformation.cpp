@@ -64,6 +64,8 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         currentPreset.store (0);
     }
 
+    announceParametersToHost();
+
     // Devices are opened and the piano decoded on the message thread only: a host restoring
     // from another thread hands the choice over to the message loop.
     const auto fallback = isStandaloneLike() ? juce::String ("synth") : juce::String();

@@ -128,6 +128,86 @@ TEST (HostPosition, Lv2TempoChangeMidRollKeepsTheBeatContinuous)
     }
 }
 
+// A host that sends the beat (time:beat) may send a tempo change from inside a cycle; JUCE's LV2
+// wrapper then hands the whole block that position, without the sample it was sent at. The
+// followed beat is the host's from the change on, wherever in the block it came and whether the
+// host reports every cycle or only on changes.
+TEST (HostPosition, Lv2TempoChangeInsideABlockWithTheHostsBeat)
+{
+    const double rate = 48000.0;
+    const int block = 1024;
+
+    struct Case
+    {
+        const char* name;
+        juce::int64 changeAt; // 120 to 90 BPM here
+        juce::int64 reportAt; // the position that tells of it, sent in the block holding this sample
+        bool everyBlock;      // else the host reports only on changes
+    };
+
+    const Case cases[] = {
+        { "sent at the change, inside the block", 192000, 192000, false },
+        { "sent at the next block's start", 192000, 192512, false },
+        { "at a block's start", 191488, 191488, false },
+        { "sent at the change by a host that reports every block", 192000, 192000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BlockRunner r (juce::AudioProcessor::wrapperType_LV2, rate, block);
+        oneNoteEverySixteenth (r);
+        r.manualPlayHead = true;
+
+        const auto tempoAt = [&] (juce::int64 t) { return t < c.changeAt ? 120.0 : 90.0; };
+        const auto beatAt = [&] (juce::int64 t)
+        {
+            const double change = (double) c.changeAt / rate * 2.0;
+            return t < c.changeAt ? (double) t / rate * 2.0 : change + (double) (t - c.changeAt) / rate * 1.5;
+        };
+        const auto report = [&] (juce::int64 t)
+        {
+            auto info = rolling (tempoAt (t), t);
+            info.setPpqPosition (beatAt (t));
+            return info;
+        };
+
+        const juce::int64 reportBlock = c.reportAt / block * block;
+
+        while (r.clock < 288000)
+        {
+            if (r.clock == reportBlock)
+                r.playHead.position = report (c.reportAt);
+            else if (r.clock == 0 || c.everyBlock)
+                r.playHead.position = report (r.clock);
+            else
+                r.playHead.position = {};
+
+            r.run (block);
+
+            if (r.clock == reportBlock + 2 * block)
+            {
+                EXPECT_NEAR (r.p().currentPpq.load(), beatAt (r.clock - block), 1.0e-9);
+            }
+        }
+
+        EXPECT_EQ (countAllNotesOff (r.events), 0u);
+
+        size_t after = 0;
+        for (const auto& on : r.noteOns())
+        {
+            const double sixteenths = beatAt (on.sample) * 4.0;
+            const double samplesPerSixteenth = rate * 60.0 / tempoAt (on.sample) / 4.0;
+            EXPECT_LE (std::abs (sixteenths - std::round (sixteenths)) * samplesPerSixteenth, 1.001)
+                << "note-on at " << on.sample;
+            after += on.sample >= c.changeAt ? 1u : 0u;
+        }
+
+        EXPECT_GT (after, 10u);
+        expectEveryNoteEndsOnce (r.events);
+    }
+}
+
 // Under load JACK skips cycles: jalv's next report carries a time ahead of the blocks the plug-in
 // ran, at the same tempo. The followed beat moves on with the host's time, so the notes stay on
 // the host's grid, with or without an earlier tempo change, and nothing is switched off.

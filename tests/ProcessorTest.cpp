@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 struct VeskProcessorTestAccess
@@ -407,4 +408,65 @@ TEST (Processor, RestoredStateReplacesThePoseButNotItsTransport)
     EXPECT_EQ (p.flavour.load(), 2);
     EXPECT_TRUE (p.transportPlaying.load());
     EXPECT_TRUE (p.sweepResyncRequested.load());
+}
+
+namespace
+{
+// What a wrapper listening to the processor hears: each parameter's last reported value.
+struct HeardParameters final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { heard[index] = value; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::map<int, float> heard;
+};
+} // namespace
+
+// JUCE's LV2 wrapper tells its host only what it hears after it starts listening, which is before
+// it prepares the processor: the values in force must be heard then, and after any restore, even
+// one that changes nothing. Other wrappers report edits to their hosts: they hear nothing extra.
+TEST (Processor, AnLv2HostHearsEveryValueWhenPreparedAndRestored)
+{
+    const struct
+    {
+        juce::AudioProcessor::WrapperType type;
+        bool heard;
+    } cases[] = { { juce::AudioProcessor::wrapperType_LV2, true }, { juce::AudioProcessor::wrapperType_VST3, false } };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeUnder (c.type);
+        setValue (*p, "internalTempo", 137.0f);
+        juce::MemoryBlock saved;
+        p->getStateInformation (saved);
+
+        for (const auto& step : { "prepare", "restore" })
+        {
+            HeardParameters listener;
+            p->addListener (&listener);
+
+            if (juce::String (step) == "prepare")
+                p->prepareToPlay (48000.0, 512);
+            else
+                p->setStateInformation (saved.getData(), (int) saved.getSize());
+
+            p->removeListener (&listener);
+            SCOPED_TRACE (juce::String (step) + (c.heard ? " under LV2" : " under VST3"));
+
+            if (! c.heard)
+            {
+                EXPECT_TRUE (listener.heard.empty());
+                continue;
+            }
+
+            const auto& params = p->getParameters();
+            ASSERT_EQ (listener.heard.size(), (size_t) params.size());
+
+            for (auto* param : params)
+                EXPECT_EQ (listener.heard[param->getParameterIndex()], param->getValue());
+
+            auto* tempo = p->apvts.getParameter ("internalTempo");
+            EXPECT_FLOAT_EQ (tempo->convertFrom0to1 (listener.heard[tempo->getParameterIndex()]), 137.0f);
+        }
+    }
 }

@@ -31,7 +31,11 @@ def read_state(settings_path):
     if not encoded:
         sys.exit("no filterState in " + settings_path)
 
-    block = juce_base64(encoded[0])
+    return read_block(juce_base64(encoded[0]))
+
+
+def read_block(block):
+    """The state's root element from a state block, its framing checked."""
     if block[:4] != b"VC2!":
         sys.exit("bad magic %r" % block[:4])
     length = int.from_bytes(block[4:8], "little")
@@ -45,18 +49,16 @@ def read_state(settings_path):
     return ET.fromstring(text.split("?> ", 1)[1])
 
 
-def main():
-    state = read_state(sys.argv[1])
+def print_state(state):
+    for key in PROPERTIES:
+        print("%s=%s" % (key, state.get(key)))
+    for p in state.iter("PARAM"):
+        print("%s=%s" % (p.get("id"), p.get("value")))
+
+
+def failed_checks(state, checks):
+    """What of the checks does not hold, one text a check."""
     params = {p.get("id"): p.get("value") for p in state.iter("PARAM")}
-    checks = sys.argv[2:]
-
-    if not checks:
-        for key in PROPERTIES:
-            print("%s=%s" % (key, state.get(key)))
-        for key, value in params.items():
-            print("%s=%s" % (key, value))
-        return
-
     failures = []
     for check in checks:
         key, _, want = check.partition("=")
@@ -68,7 +70,18 @@ def main():
             ok = got is not None and abs(float(got) - float(want)) < 1e-4
         if not ok:
             failures.append(f"{key}: saved {got!r}, expected {want!r}")
+    return failures
 
+
+def main():
+    state = read_state(sys.argv[1])
+    checks = sys.argv[2:]
+
+    if not checks:
+        print_state(state)
+        return
+
+    failures = failed_checks(state, checks)
     if failures:
         sys.exit("\n".join(failures))
 
