@@ -1,6 +1,7 @@
 #include "editor/MainMenu.h"
 
 #include "ui/AboutPanel.h"
+#include "ui/NativeWindow.h"
 
 namespace vesk
 {
@@ -34,7 +35,7 @@ namespace
 class AboutDialogWindow final : public juce::DialogWindow
 {
 public:
-    explicit AboutDialogWindow (juce::DialogWindow::LaunchOptions& options)
+    AboutDialogWindow (juce::DialogWindow::LaunchOptions& options, const juce::Component* owner)
         : DialogWindow (options.dialogTitle, options.dialogBackgroundColour, options.escapeKeyTriggersCloseButton, false)
     {
         setUsingNativeTitleBar (options.useNativeTitleBar);
@@ -42,17 +43,22 @@ public:
         setContentOwned (options.content.release(), true);
         centreAroundComponent (options.componentToCentreAround, getWidth(), getHeight());
         addToDesktop();
+
+        // In a plug-in the framework gives the window neither an owner nor a class, so a window
+        // manager may put it behind the host's window or list it as a program of its own.
+        if (owner != nullptr)
+            ui::native::attachToOwnerWindow (*this, *owner, "Vesk Scale Glissor");
     }
 
     void closeButtonPressed() override { setVisible (false); }
 };
 } // namespace
 
-juce::DialogWindow* launchAboutDialog (const juce::String& helpText)
+juce::DialogWindow* launchAboutDialog (const juce::String& helpText, const juce::Component* owner)
 {
     juce::DialogWindow::LaunchOptions options;
     fillAboutDialogOptions (options, helpText);
-    auto* dialog = new AboutDialogWindow (options);
+    auto* dialog = new AboutDialogWindow (options, owner);
     dialog->enterModalState (true, nullptr, true); // deleted when dismissed
     return dialog;
 }

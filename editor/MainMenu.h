@@ -19,6 +19,7 @@ juce::PopupMenu mainMenu (std::function<void()> checkForUpdates, std::function<v
 // settings: title, background, Escape closes it, native title bar, fixed size.
 void fillAboutDialogOptions (juce::DialogWindow::LaunchOptions& options, const juce::String& helpText);
 
-// Shows the About dialog with those settings at the panel's own size, modal and deleted when closed.
-juce::DialogWindow* launchAboutDialog (const juce::String& helpText);
+// Shows the About dialog with those settings at the panel's own size, modal and deleted when closed;
+// its window belongs to the owner's top-level window (transient for it, of its class), if given.
+juce::DialogWindow* launchAboutDialog (const juce::String& helpText, const juce::Component* owner = nullptr);
 } // namespace vesk

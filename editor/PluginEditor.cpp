@@ -4,6 +4,7 @@
 #include "generator/FactoryPresets.h"
 #include "ui/Colors.h"
 #include "ui/HardwareLookAndFeel.h"
+#include "ui/NativeWindow.h"
 #include "ui/UpdateCheck.h"
 #include "ui/WebLauncher.h"
 
@@ -331,6 +332,12 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
     scaleFade.step = [this] { return advanceScaleAlpha(); };
     scaleFade.held = [this] { return paused; };
 
+    if (! standalone)
+    {
+        takeNoKeyboardFocus (mainView);
+        hostKeyFocus.emplace (*this);
+    }
+
     updateModeVisibility();
     timerCallback();
 
@@ -423,6 +430,55 @@ void VeskAudioProcessorEditor::WindowFocusForwarder::globalFocusChanged (juce::C
 {
     if (focused != nullptr && focused != &editor && focused->isParentOf (&editor) && editor.isShowing())
         editor.grabKeyboardFocus();
+}
+
+VeskAudioProcessorEditor::HostKeyFocus::HostKeyFocus (VeskAudioProcessorEditor& e) : editor (e)
+{
+    editor.addMouseListener (this, true);
+}
+
+VeskAudioProcessorEditor::HostKeyFocus::~HostKeyFocus()
+{
+    editor.removeMouseListener (this);
+}
+
+void VeskAudioProcessorEditor::HostKeyFocus::mouseUp (const juce::MouseEvent&)
+{
+    // After the click has done its work: a double click may have opened a value field, a
+    // click a menu.
+    juce::Component::SafePointer<VeskAudioProcessorEditor> safe (&editor);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr)
+            safe->passKeysToHost();
+    });
+}
+
+void VeskAudioProcessorEditor::takeNoKeyboardFocus (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        child->setMouseClickGrabsKeyboardFocus (false);
+        takeNoKeyboardFocus (*child);
+    }
+}
+
+bool VeskAudioProcessorEditor::needsKeys() const
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return true;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return dynamic_cast<juce::TextEditor*> (focused) != nullptr && isParentOf (focused);
+}
+
+bool VeskAudioProcessorEditor::passKeysToHost()
+{
+    if (standalone || needsKeys() || ! isShowing())
+        return false;
+
+    return ui::native::passKeyboardFocusToTopLevel (*this);
 }
 
 bool VeskAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

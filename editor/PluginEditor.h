@@ -235,8 +235,34 @@ public:
         VeskAudioProcessorEditor& editor;
     };
 
+    // In a plug-in the editor uses no key of its own, yet the framework's window takes the
+    // keyboard focus from the host's window on every click into it and drops the keys nothing
+    // uses. So no control here takes the focus, and after a click (and on every tick) the focus
+    // goes back to the host's window unless something of ours needs keys: a value field being
+    // typed into, or an open menu or dialog.
+    struct HostKeyFocus final : juce::MouseListener
+    {
+        explicit HostKeyFocus (VeskAudioProcessorEditor& e);
+        ~HostKeyFocus() override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+        VeskAudioProcessorEditor& editor;
+    };
+
     bool paused = false;
     std::unique_ptr<ShowingWatcher> showingWatcher;
+
+    std::optional<HostKeyFocus> hostKeyFocus;
+
+    // The component and everything in it take no keyboard focus, on a click or otherwise.
+    static void takeNoKeyboardFocus (juce::Component& root);
+
+    // True while something of the editor's wants the keys: a text being typed, a menu or dialog.
+    bool needsKeys() const;
+
+    // In a plug-in, hands the keyboard focus back to the host's window when the editor's own
+    // window holds it and nothing needs keys; true when it did.
+    bool passKeysToHost();
 
     // Timing constants of the poll.
     static constexpr int timerPeriodMs = 66;

@@ -27,5 +27,5 @@ void VeskAudioProcessorEditor::startUpdateCheck()
 
 void VeskAudioProcessorEditor::showAboutDialog()
 {
-    vesk::launchAboutDialog (vesk::aboutText);
+    vesk::launchAboutDialog (vesk::aboutText, this);
 }

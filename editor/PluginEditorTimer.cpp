@@ -122,6 +122,8 @@ void VeskAudioProcessorEditor::timerCallback()
 
     if (standalone)
         outputPanel.tickDeviceRescan();
+    else
+        passKeysToHost(); // also once a menu, dialog or value field of ours is done with the keys
 
     if (shownPlaying.differs (processor.isPlaying.load()))
         repaintPanel (headerArea());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -146,6 +147,73 @@ TEST (Editor, ConstructionFollowsTheWrapperType)
         EXPECT_FALSE (e.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
         EXPECT_FALSE (e.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::ctrlModifier, 0)));
         EXPECT_FALSE (e.keyPressed (juce::KeyPress ('a')));
+    }
+}
+
+// In a plug-in a click into the editor must leave the keys to the host: no control takes the
+// keyboard focus; only a value field's editor does while it is typed into.
+TEST (Editor, InAPluginNoControlTakesTheKeyboardFocus)
+{
+    struct Case
+    {
+        Wrapper type;
+        bool standalone;
+    };
+
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_Standalone, true },
+        { juce::AudioProcessor::wrapperType_Undefined, true },
+        { juce::AudioProcessor::wrapperType_VST3, false },
+        { juce::AudioProcessor::wrapperType_LV2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.type);
+        EditorFixture f (c.type);
+        auto& e = f.open();
+
+        int wanting = 0, grabbing = 0, all = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                ++all;
+                wanting += child->getWantsKeyboardFocus() ? 1 : 0;
+                grabbing += child->getWantsKeyboardFocus() && child->getMouseClickGrabsKeyboardFocus() ? 1 : 0;
+                visit (*child);
+            }
+        };
+        visit (e);
+        ASSERT_GT (all, 50);
+
+        if (c.standalone)
+        {
+            // The app keeps the framework's focus rules (a clicked button takes the focus and
+            // passes space on to the editor).
+            EXPECT_TRUE (e.panicButton.getWantsKeyboardFocus());
+            EXPECT_TRUE (e.aRootBox.getWantsKeyboardFocus());
+            EXPECT_FALSE (e.hostKeyFocus.has_value());
+        }
+        else
+        {
+            EXPECT_EQ (wanting, 0);
+            EXPECT_EQ (grabbing, 0);
+            EXPECT_TRUE (e.hostKeyFocus.has_value());
+        }
+
+        // A value field being typed into wants the keys, in the app and in a plug-in.
+        EXPECT_FALSE (e.needsKeys());
+        auto& field = *e.scaleFieldsA[0];
+        field.showEditor();
+        ASSERT_NE (field.getCurrentTextEditor(), nullptr);
+        EXPECT_TRUE (field.getCurrentTextEditor()->getWantsKeyboardFocus());
+        EXPECT_TRUE (e.needsKeys());
+        field.hideEditor (true);
+        EXPECT_FALSE (e.needsKeys());
+
+        // Off screen there is no window to give the focus to.
+        EXPECT_FALSE (e.passKeysToHost());
     }
 }
 

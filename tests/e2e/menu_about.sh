@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The header's menu in the stand-alone app under Xvfb with a window manager: its About item opens
-# an 820 x 760 dialog titled "About Vesk Scale Glissor", and Escape closes it.
+# an 820 x 760 dialog titled "About Vesk Scale Glissor", transient for the app's window, and Escape
+# closes it.
 #
 #   menu_about.sh <path of editor_layout>
 set -uo pipefail
@@ -40,6 +41,12 @@ read -r ax ay aw ah <<<"$(vesk_window_geometry "$about")"
 # The native title bar is the window manager's: the client area itself is the panel's size.
 [ "$aw" -eq 820 ] && [ "$ah" -eq 760 ] || { xprop -id "$about" WM_NORMAL_HINTS _NET_FRAME_EXTENTS; vesk_fail "the About dialog is $aw x $ah"; }
 echo "ok: the About dialog opens at 820 x 760"
+transient=$(xprop -id "$about" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$transient" ] && [ "$((transient))" -eq "$((window))" ] \
+    || { xprop -id "$about" WM_TRANSIENT_FOR; vesk_fail "the About dialog is not transient for the app's window"; }
+xprop -id "$about" WM_CLASS | grep -q '"Vesk Scale Glissor", "Vesk Scale Glissor"' \
+    || { xprop -id "$about" WM_CLASS; vesk_fail "the About dialog has not the app's window class"; }
+echo "ok: it belongs to the app's window"
 # JUCE asks for a window without the resize function; the window manager then offers no resizing.
 xprop -id "$about" _NET_WM_ALLOWED_ACTIONS > "$HOME/actions.txt"
 grep -q '_NET_WM_ACTION_MOVE' "$HOME/actions.txt" && ! grep -q '_NET_WM_ACTION_RESIZE' "$HOME/actions.txt" \

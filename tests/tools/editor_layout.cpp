@@ -42,6 +42,8 @@ int main (int argc, char** argv)
     print ("menuButton", l.menuButton);
     print ("saveButton", l.saveButton);
     print ("loadButton", l.loadButton);
+    print ("aOctMinKnob", l.a.knobs[0]);
+    print ("aOctMinField", vesk::valueFieldBounds (l.a.knobs[0], 10));
 
     // The painted header and the panels' titles.
     const auto header = ui::panel::headerLayout (l.freezeButton.getX());
