@@ -2,22 +2,23 @@
 
 #include "sound/MidiOutputTarget.h"
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
-#include <mutex>
+#include <memory>
 
 namespace vesk
 {
 // Puts a processor's OUTPUT choices into force on the message thread, the only thread that opens
 // devices and decodes the piano. A choice made on another thread (a host restoring its session
 // there) waits until the message loop takes it, and until then is the choice reported; a later
-// choice replaces a waiting one. Nothing runs once this is gone. Never used by the audio thread.
-class OutputHandOver final : private juce::AsyncUpdater
+// choice replaces a waiting one. Never used by the audio thread.
+class OutputHandOver final
 {
 public:
     OutputHandOver (std::atomic<bool>& synthOn, std::atomic<int>& flavour, MidiOutputTarget& target, bool allowDevice);
-    ~OutputHandOver() override;
+
+    // Waits for a hand-over the message thread is running (a plug-in may be destroyed on another
+    // thread), and leaves nothing to run afterwards.
+    ~OutputHandOver();
 
     // Any thread: on the message thread the choice is put into force now, elsewhere it waits for
     // the message loop (with no message manager yet, it waits, reported, until the next choice).
@@ -30,18 +31,9 @@ public:
     bool isWaiting() const;
 
 private:
-    void handleAsyncUpdate() override;
-    void putWaitingIntoForce();
-
-    std::atomic<bool>& synthOn;
-    std::atomic<int>& flavour;
-    MidiOutputTarget& target;
-    const bool allowDevice;
-
-    mutable std::mutex mutex;
-    juce::String waiting;
-    bool hasWaiting = false;
-    juce::uint64 serial = 0; // counts the choices made, so a newer one is never cleared unseen
+    // Shared with the messages posted for the message thread, which may outlive this object.
+    struct Shared;
+    std::shared_ptr<Shared> shared;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputHandOver)
 };

@@ -519,6 +519,39 @@ TEST_F (State, NothingRunsForAProcessorGoneBeforeTheMessageLoop)
     EXPECT_EQ (devices.device ("alpha").opened, opened);
 }
 
+// A plug-in may be destroyed on a host thread while the message thread puts its restored choice
+// into force: the destruction waits for that to end.
+TEST_F (State, ADestructionOnAnotherThreadWaitsForTheHandOverRunning)
+{
+    vesk::applyOutputChoice ("alpha", source->synthOn, source->flavour, source->midiOutputTarget, true);
+    const auto block = stateOf (*source);
+
+    auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restoreFromAnotherThread (*target, block);
+
+    std::atomic<bool> destroyed { false };
+    bool destroyedWhileOpening = true;
+    std::thread host;
+
+    devices.onOpen = [&] (const juce::String&)
+    {
+        if (host.joinable())
+            return;
+
+        host = std::thread ([&] { target.reset(); destroyed = true; });
+        juce::Thread::sleep (100);
+        destroyedWhileOpening = destroyed.load();
+    };
+
+    testsupport::dispatchPendingMessages();
+    ASSERT_TRUE (host.joinable()) << "the hand-over opened the device";
+    host.join();
+    devices.onOpen = nullptr;
+
+    EXPECT_FALSE (destroyedWhileOpening);
+    EXPECT_TRUE (destroyed.load());
+}
+
 TEST_F (State, OddDeviceIdentifiersAndCharacterNumbersRoundTrip)
 {
     const char* id = "hw:1,0 \"<Port & 'Out'>\"\n\t\xc3\xa9";

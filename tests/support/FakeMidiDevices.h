@@ -2,6 +2,7 @@
 
 #include "sound/MidiDeviceBackend.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
 
     std::unique_ptr<vesk::MidiOutputPort> openDevice (const juce::String& identifier) override
     {
+        if (onOpen)
+            onOpen (identifier);
+
         const std::lock_guard<std::mutex> guard (mutex);
 
         for (size_t i = 0; i < devices.size(); ++i)
@@ -82,6 +86,9 @@ public:
 
         return {};
     }
+
+    // Called on the opening thread as each open begins (set it before the devices are used).
+    std::function<void (const juce::String& identifier)> onOpen;
 
     // A copy of what device id has received so far.
     Device device (const juce::String& id)
