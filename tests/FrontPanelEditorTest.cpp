@@ -177,7 +177,22 @@ TEST (FrontPanelPainting, WritesTheWholeEditorForReview)
         auto& e = f.open (width, 738);
         f.processor->isPlaying.store (true);
         e.applyPresetButton (4);
+
+        // The buttons fade on their own 16 ms timers: run them out, or the old preset still glows.
+        for (auto& b : e.presetButtons)
+            for (int step = 0; b->isTimerRunning() && step < 1000; ++step)
+                b->timerCallback();
+
         const auto image = uitest::paint (width, 738, [&] (juce::Graphics& g) { e.paintEntireComponent (g, true); });
+
+        // Only preset 4 is lit: preset 0, lit when the editor opened, looks as the unlit preset 1.
+        const auto face = [&] (int i)
+        {
+            const auto r = e.presetButtons[(size_t) i]->getBounds();
+            return uitest::at (image, r.getX() + 5, r.getCentreY());
+        };
+        EXPECT_LT (uitest::distance (face (0), face (1)), 6);
+        EXPECT_GT (uitest::distance (face (4), face (1)), 40);
 
         const auto file = juce::File (VESK_TEST_OUTPUT_DIR).getChildFile ("front-panel-" + juce::String (width) + ".png");
         file.deleteFile();
