@@ -43,11 +43,38 @@ void AnimatedButton::buttonStateChanged()
     // A running timer reads the target afresh on each step, so a change
     // mid-fade turns the fade around.
     if (std::abs (target() - lit) > restDistance && ! isTimerRunning())
-        startTimer (frameMs);
+    {
+        // A hidden window gets no fade: the light ends where the fade would.
+        if (animationsHeld (*this))
+            finishFade();
+        else
+            startTimer (frameMs);
+    }
+}
+
+void AnimatedButton::finishFade()
+{
+    stopTimer();
+
+    if (lit == target())
+        return;
+
+    lit = target();
+    publish();
+    repaint();
+
+    if (onLitChange)
+        onLitChange();
 }
 
 void AnimatedButton::timerCallback()
 {
+    if (animationsHeld (*this))
+    {
+        finishFade();
+        return;
+    }
+
     auto goal = target();
     lit = glideStep (lit, goal);
 

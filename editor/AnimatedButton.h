@@ -24,6 +24,9 @@ public:
 
     float getLit() const noexcept { return lit; }
 
+    // Ends a fade at once: the light takes its toggle state's amount.
+    void finishFade();
+
 private:
     float lit = 0.0f;
     bool initialised = false;

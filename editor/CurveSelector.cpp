@@ -18,6 +18,7 @@ CurveSelector::CurveSelector (juce::RangedAudioParameter& parameter, juce::Colou
     : accent (accentColour),
       attachment (parameter, [this] (float v) { parameterChanged (v); }, nullptr)
 {
+    animator.held = [this] { return animationsHeld (*this); };
     animator.step = [this]
     {
         auto moving = glideToChoice (highlight.data(), highlight.size(), selected);
@@ -46,8 +47,7 @@ void CurveSelector::parameterChanged (float value)
 {
     selected = curveIndexOf (value, selected);
 
-    if (! animator.isTimerRunning())
-        animator.startTimer (frameMs);
+    animator.start (frameMs);
 }
 
 int CurveSelector::buttonAt (float x, float width)

@@ -330,6 +330,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
     setSize (vesk::EditorLayout::defaultWidth, baseHeight);
 
     scaleFade.step = [this] { return advanceScaleAlpha(); };
+    scaleFade.held = [this] { return paused; };
 
     if (! standalone)
     {
@@ -345,13 +346,74 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& p)
     advanceScaleAlpha();
 
     startTimer (timerPeriodMs);
+    showingWatcher = std::make_unique<ShowingWatcher> (*this);
 }
 
-VeskAudioProcessorEditor::~VeskAudioProcessorEditor() = default;
+VeskAudioProcessorEditor::~VeskAudioProcessorEditor()
+{
+    showingWatcher.reset();
+}
 
 void VeskAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (ui::colors::background);
+
+    // Painted while paused: the window system may be showing the window again; look soon.
+    if (paused && showingWatcher != nullptr)
+        showingWatcher->startTimer (1);
+}
+
+VeskAudioProcessorEditor::ShowingWatcher::ShowingWatcher (VeskAudioProcessorEditor& e)
+    : juce::ComponentMovementWatcher (&e), editor (e)
+{
+}
+
+VeskAudioProcessorEditor::ShowingWatcher::~ShowingWatcher()
+{
+    stopTimer();
+}
+
+void VeskAudioProcessorEditor::checkShowing()
+{
+    if (windowShowing (*this) == ui::WindowShowing::hidden)
+        pauseWhileHidden();
+    else if (paused)
+        resumeShown();
+}
+
+void VeskAudioProcessorEditor::pauseWhileHidden()
+{
+    if (showingWatcher != nullptr)
+        showingWatcher->startTimer (hiddenProbeMs);
+
+    if (paused)
+        return;
+
+    paused = true;
+    stopTimer();
+
+    // Every glide and fade ends where it would have, without a frame to show it in.
+    for (auto* selector : { &intervalModeSelector, &lengthModeSelector, &morphDurModeSelector, &morphModeSelector, &tempoSourceSelector })
+        selector->getAnimator().finish();
+
+    curveSelector.getAnimator().finish();
+    scaleFade.finish();
+    autoSweepButton.finishFade();
+    freezeButton.finishFade();
+
+    for (auto& b : presetButtons)
+        b->finishFade();
+}
+
+void VeskAudioProcessorEditor::resumeShown()
+{
+    paused = false;
+
+    if (showingWatcher != nullptr)
+        showingWatcher->stopTimer();
+
+    startTimer (timerPeriodMs);
+    timerCallback(); // at once: whatever changed while hidden shows in this first tick
 }
 
 VeskAudioProcessorEditor::WindowFocusForwarder::WindowFocusForwarder (VeskAudioProcessorEditor& e) : editor (e)

@@ -14,6 +14,7 @@
 #include "ui/FrameAnimator.h"
 #include "ui/SegmentedSelector.h"
 #include "ui/TransportButton.h"
+#include "ui/WindowShowing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,11 +28,28 @@
 // polled every 66 ms. Controls and places are public so the panel painting and the tests read
 // them directly; only the editor itself changes them.
 class VeskAudioProcessorEditor final : public juce::AudioProcessorEditor,
-                                       public juce::Timer
+                                       public juce::Timer,
+                                       public ui::AnimationHold
 {
 public:
     explicit VeskAudioProcessorEditor (VeskAudioProcessor& processor);
     ~VeskAudioProcessorEditor() override;
+
+    // While the editor's window cannot be seen (hidden by the host, minimised, off every screen)
+    // its timer and every animation stop; the first tick once it shows again brings the panel up
+    // to date. The tick notices a hidden window itself; a paint while paused (the window system
+    // asking for the exposed window), a change of visibility, place or window, and a slow probe
+    // notice it showing again.
+    void checkShowing();
+    void pauseWhileHidden();
+    void resumeShown();
+    bool isPaused() const noexcept { return paused; }
+    bool animationsHeld() const override { return paused; }
+
+    // How the editor learns whether its window shows; tests put their own here.
+    std::function<ui::WindowShowing (const juce::Component&)> windowShowing = ui::windowShowing;
+
+    static constexpr int hiddenProbeMs = 250;
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -198,6 +216,25 @@ public:
 
     std::optional<WindowFocusForwarder> windowFocusForwarder;
 
+    // Tells the editor when its window may have been shown or hidden: changes of visibility,
+    // place or window of it and its parents, and, while paused, a slow probe.
+    struct ShowingWatcher final : juce::ComponentMovementWatcher,
+                                  juce::Timer
+    {
+        explicit ShowingWatcher (VeskAudioProcessorEditor& e);
+        ~ShowingWatcher() override;
+
+        using juce::ComponentMovementWatcher::componentMovedOrResized;
+        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+        void componentMovedOrResized (bool, bool) override { editor.checkShowing(); }
+        void componentPeerChanged() override { editor.checkShowing(); }
+        void componentVisibilityChanged() override { editor.checkShowing(); }
+        void timerCallback() override { editor.checkShowing(); }
+
+        VeskAudioProcessorEditor& editor;
+    };
+
     // In a plug-in the editor uses no key of its own, yet the framework's window takes the
     // keyboard focus from the host's window on every click into it and drops the keys nothing
     // uses. So no control here takes the focus, and after a click (and on every tick) the focus
@@ -211,6 +248,9 @@ public:
 
         VeskAudioProcessorEditor& editor;
     };
+
+    bool paused = false;
+    std::unique_ptr<ShowingWatcher> showingWatcher;
 
     std::optional<HostKeyFocus> hostKeyFocus;
 

@@ -37,6 +37,19 @@ constexpr float disabledTempoAlpha = 0.4f;
 
 void VeskAudioProcessorEditor::timerCallback()
 {
+    // A window that cannot be seen gets no ticks and no animation until it shows again.
+    if (windowShowing (*this) == ui::WindowShowing::hidden)
+    {
+        pauseWhileHidden();
+        return;
+    }
+
+    if (paused)
+    {
+        resumeShown();
+        return;
+    }
+
     updateModeVisibility();
     updateSweepGating();
 
@@ -65,8 +78,7 @@ void VeskAudioProcessorEditor::timerCallback()
         alphaTargetA = targetA;
         alphaTargetB = targetB;
 
-        if (! scaleFade.isTimerRunning())
-            scaleFade.startTimer (fadeFrameMs);
+        scaleFade.start (fadeFrameMs);
     }
 
     const auto& parameters = processor.getParameters();

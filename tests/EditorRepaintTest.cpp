@@ -179,3 +179,183 @@ TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
         }
     }
 }
+
+//==============================================================================
+TEST (EditorWindowShowing, HiddenUnviewableOffScreenOrMinimisedWindowsAreHidden)
+{
+    const juce::Rectangle<int> screen { 0, 0, 1280, 1000 };
+    const juce::Rectangle<int> onScreen { 100, 100, 920, 738 };
+
+    struct Case
+    {
+        const char* what;
+        bool inWindow, showing, viewable;
+        juce::Rectangle<int> bounds;
+        ui::WindowShowing expected;
+    };
+
+    const Case cases[] = {
+        { "in no window (painting into images)", false, false, false, onScreen, ui::WindowShowing::noWindow },
+        { "shown", true, true, true, onScreen, ui::WindowShowing::shown },
+        { "partly off the screen", true, true, true, onScreen.withX (1000), ui::WindowShowing::shown },
+        { "not visible, or minimised", true, false, true, onScreen, ui::WindowShowing::hidden },
+        { "inside a host window the host has hidden", true, true, false, onScreen, ui::WindowShowing::hidden },
+        { "moved off every screen", true, true, true, onScreen.withX (-3000), ui::WindowShowing::hidden },
+        { "of no size", true, true, true, onScreen.withWidth (0), ui::WindowShowing::hidden },
+    };
+
+    for (const auto& c : cases)
+    {
+        ui::WindowFacts facts;
+        facts.inWindow = c.inWindow;
+        facts.showing = c.showing;
+        facts.viewable = c.viewable;
+        facts.screenBounds = c.bounds;
+        facts.displays.add (screen);
+        EXPECT_EQ (ui::windowShowingFrom (facts), c.expected) << c.what;
+    }
+}
+
+namespace
+{
+// An editor whose window the test hides and shows.
+struct ShowableEditor
+{
+    explicit ShowableEditor (juce::AudioProcessor::WrapperType type = juce::AudioProcessor::wrapperType_Standalone) : f (type)
+    {
+        f.processor->synthOn = true;
+        auto& e = f.open();
+        e.setVisible (true);
+        e.windowShowing = [this] (const juce::Component&) { return showing; };
+        showing = ui::WindowShowing::shown;
+        e.startTimer (VeskAudioProcessorEditor::timerPeriodMs);
+        recorder = &editortest::recordRepaints (e);
+    }
+
+    VeskAudioProcessorEditor& editor() { return *f.editor; }
+
+    editortest::Fixture f;
+    ui::WindowShowing showing = ui::WindowShowing::shown;
+    editortest::RepaintRecorder* recorder = nullptr;
+};
+
+bool anyAnimationRuns (VeskAudioProcessorEditor& e)
+{
+    bool running = e.scaleFade.isTimerRunning() || e.curveSelector.getAnimator().isTimerRunning()
+                || e.autoSweepButton.isTimerRunning() || e.freezeButton.isTimerRunning();
+
+    for (auto* s : { &e.intervalModeSelector, &e.lengthModeSelector, &e.morphDurModeSelector, &e.morphModeSelector, &e.tempoSourceSelector })
+        running = running || s->getAnimator().isTimerRunning();
+
+    for (auto& b : e.presetButtons)
+        running = running || b->isTimerRunning();
+
+    return running;
+}
+} // namespace
+
+TEST (EditorWindowShowing, AHiddenEditorStopsItsTimerAndAnimationsAndCatchesUpWhenShown)
+{
+    // Hidden at a tick (the host hid its window) or told by the window system (minimised).
+    for (const bool atTick : { true, false })
+    {
+        SCOPED_TRACE (atTick ? "noticed at a tick" : "noticed by a check");
+        ShowableEditor s;
+        auto& e = s.editor();
+        auto& p = *s.f.processor;
+
+        // Animations under way: a selector's glide, a button's fade, the scale fade.
+        s.f.setPlain ("intervalMode", 1.0f);
+        s.f.setPlain ("freeze", 1.0f);
+        s.f.setPlain ("morphPos", 100.0f);
+        e.timerCallback();
+        ASSERT_TRUE (anyAnimationRuns (e));
+        ASSERT_TRUE (e.isTimerRunning());
+
+        s.showing = ui::WindowShowing::hidden;
+        if (atTick)
+            e.timerCallback();
+        else
+            e.checkShowing();
+
+        EXPECT_TRUE (e.isPaused());
+        EXPECT_FALSE (e.isTimerRunning());
+        EXPECT_FALSE (anyAnimationRuns (e));
+
+        // Where the animations would have ended.
+        EXPECT_EQ (e.intervalModeSelector.getGlow()[1], 1.0f);
+        EXPECT_EQ (e.freezeButton.getLit(), 1.0f);
+        EXPECT_EQ (e.alphaA, VeskAudioProcessorEditor::dimmedAlpha);
+
+        // While hidden nothing animates, whatever changes.
+        e.presetButtons[4]->setToggleState (true, juce::sendNotificationSync); // applies preset 4 too
+        s.f.setPlain ("lengthMode", 2.0f);
+        s.f.setPlain ("morphCurve", 3.0f);
+        EXPECT_FALSE (anyAnimationRuns (e));
+        EXPECT_EQ (e.curveSelector.getHighlight()[3], 1.0f);
+        EXPECT_EQ (e.presetButtons[4]->getLit(), 1.0f);
+
+        // The generator plays on meanwhile.
+        p.isPlaying = true;
+        p.currentPpq = 5.0;
+        sound (p, 64, 0, 4, 100);
+        rest (p, 2, 1);
+        sound (p, 50, 1, 2, 90);
+
+        // Shown again: the timer restarts and its first tick shows everything as it is now.
+        auto last = whole (e);
+        s.recorder->take();
+        s.showing = ui::WindowShowing::shown;
+        e.checkShowing();
+
+        EXPECT_FALSE (e.isPaused());
+        EXPECT_TRUE (e.isTimerRunning());
+
+        const auto region = s.recorder->take();
+        EXPECT_FALSE (region.isEmpty());
+        auto frame = last.createCopy();
+        {
+            juce::Graphics g (frame);
+            if (g.reduceClipRegion (region))
+                e.paintEntireComponent (g, true);
+        }
+        juce::String where;
+        EXPECT_EQ (pixelsApart (frame, whole (e), region, where), 0) << where;
+
+        // And the following tick has nothing new to show.
+        s.recorder->take();
+        e.timerCallback();
+        EXPECT_TRUE (s.recorder->take().isEmpty());
+    }
+}
+
+TEST (EditorWindowShowing, APaintWhilePausedLooksAtTheWindowSoonAndAProbeLooksAnyway)
+{
+    ShowableEditor s;
+    auto& e = s.editor();
+    s.showing = ui::WindowShowing::hidden;
+    e.checkShowing();
+    ASSERT_TRUE (e.isPaused());
+
+    // A hidden window that stays hidden keeps paused, however often it is painted.
+    whole (e);
+    editortest::pumpMessages (40);
+    EXPECT_TRUE (e.isPaused());
+    EXPECT_FALSE (e.isTimerRunning());
+
+    // The window system asks for the exposed window: the paint leads to a look at once.
+    s.showing = ui::WindowShowing::shown;
+    whole (e);
+    for (int i = 0; i < 50 && e.isPaused(); ++i)
+        editortest::pumpMessages (10);
+    EXPECT_FALSE (e.isPaused());
+    EXPECT_TRUE (e.isTimerRunning());
+
+    // Shown again without a paint (a window system that keeps the pixels): the slow probe finds it.
+    s.showing = ui::WindowShowing::hidden;
+    e.checkShowing();
+    s.showing = ui::WindowShowing::shown;
+    for (int i = 0; i < 100 && e.isPaused(); ++i)
+        editortest::pumpMessages (10);
+    EXPECT_FALSE (e.isPaused());
+}

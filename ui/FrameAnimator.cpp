@@ -17,8 +17,40 @@ FrameAnimator::~FrameAnimator()
 
 void FrameAnimator::timerCallback()
 {
+    if (held && held())
+    {
+        finish();
+        return;
+    }
+
     if (! step || ! step())
         stopTimer();
+}
+
+void FrameAnimator::start (int periodMs)
+{
+    if (held && held())
+        finish();
+    else if (! isTimerRunning())
+        startTimer (periodMs);
+}
+
+void FrameAnimator::finish()
+{
+    stopTimer();
+
+    for (int i = 0; step && i < maxFinishFrames && step(); ++i)
+    {
+    }
+}
+
+bool animationsHeld (const juce::Component& c)
+{
+    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* hold = dynamic_cast<const AnimationHold*> (p))
+            return hold->animationsHeld();
+
+    return false;
 }
 
 float glideStep (float lit, float target) noexcept

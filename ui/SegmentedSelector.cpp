@@ -18,6 +18,7 @@ SegmentedSelector::SegmentedSelector (juce::RangedAudioParameter& parameter, con
       accent (accentColour),
       glow ((size_t) segmentLabels.size(), 0.0f)
 {
+    animator.held = [this] { return animationsHeld (*this); };
     animator.step = [this]
     {
         auto moving = glideToChoice (glow.data(), glow.size(), selected);
@@ -42,8 +43,7 @@ void SegmentedSelector::parameterChanged (float plainValue)
 {
     selected = (int) plainValue;
 
-    if (! animator.isTimerRunning())
-        animator.startTimer (frameMs);
+    animator.start (frameMs);
 }
 
 int SegmentedSelector::segmentAt (float pos, float extent, int n)
