@@ -225,14 +225,17 @@ bool isAcceptablePage (const juce::String& page, const juce::String& server)
         && authorityOf (page).equalsIgnoreCase (authorityOf (server));
 }
 
-int jsonNestingDepth (const juce::String& text)
+JsonShape jsonShape (const juce::String& text)
 {
-    int depth = 0, deepest = 0;
+    JsonShape shape;
+    int depth = 0, digitRun = 0;
     juce::juce_wchar quote = 0; // the open string's quote; JUCE's parser also takes '...' values
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         auto c = *p;
+        digitRun = (quote == 0 && c >= '0' && c <= '9') ? digitRun + 1 : 0;
+        shape.longestDigitRun = juce::jmax (shape.longestDigitRun, digitRun);
 
         if (quote != 0)
         {
@@ -252,7 +255,7 @@ int jsonNestingDepth (const juce::String& text)
         }
         else if (c == '[' || c == '{')
         {
-            deepest = juce::jmax (deepest, ++depth);
+            shape.depth = juce::jmax (shape.depth, ++depth);
         }
         else if (c == ']' || c == '}')
         {
@@ -260,12 +263,15 @@ int jsonNestingDepth (const juce::String& text)
         }
     }
 
-    return deepest;
+    return shape;
 }
 
 Answer readManifest (const juce::String& text, const juce::String& slug, const juce::String& server)
 {
-    if (text.isEmpty() || slug.isEmpty() || jsonNestingDepth (text) > maxManifestNesting)
+    if (text.isEmpty() || slug.isEmpty())
+        return {};
+
+    if (const auto shape = jsonShape (text); shape.depth > maxManifestNesting || shape.longestDigitRun > maxManifestDigitRun)
         return {};
 
     auto root = juce::JSON::parse (text);
