@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "generator/FactoryPresets.h"
 #include "sound/OutputRouting.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,19 +9,7 @@
 
 namespace
 {
-// Collects what the editor asks to repaint, as its window would before the next paint.
-struct RepaintRecorder final : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { region.add (owner.getLocalBounds()); return true; }
-    bool invalidate (const juce::Rectangle<int>& r) override { region.add (r.getIntersection (owner.getLocalBounds())); return true; }
-    void releaseResources() override {}
-
-    juce::Component& owner;
-    juce::RectangleList<int> region;
-};
+using testsupport::RepaintRecorder;
 
 struct OpenEditor
 {
@@ -72,8 +61,7 @@ struct OpenEditor
     void recordRepaints()
     {
         editor->setVisible (true);
-        recorder = new RepaintRecorder (*editor);
-        editor->setCachedComponentImage (recorder);
+        recorder = &testsupport::recordRepaints (*editor);
         juce::Graphics g (image);
         editor->paintEntireComponent (g, true);
     }
