@@ -4,10 +4,12 @@
 // few played blocks that must stay sane, and the check that a save loads again to itself.
 
 #include "generator/PluginProcessor.h"
+#include "generator/StateBlock.h"
 #include "sound/MidiDeviceBackend.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -75,6 +77,13 @@ inline std::vector<float> parameterValues (VeskAudioProcessor& processor)
         values.push_back (p->getValue());
 
     return values;
+}
+
+// The same settings after a save and a restore: each value within the last bit a restore may move.
+inline bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y) { return std::abs (x - y) <= normalisedRoundTripSlack; });
 }
 
 // A few blocks with the loaded settings, as the stand-alone app plays them. Aborts on a block

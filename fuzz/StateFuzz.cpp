@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto again = vesk::fuzz::makeStandalone();
     again->setStateInformation (saved.getData(), (int) saved.getSize());
 
-    if (vesk::fuzz::parameterValues (*again) != vesk::fuzz::parameterValues (*processor)
+    if (! vesk::fuzz::sameValues (vesk::fuzz::parameterValues (*again), vesk::fuzz::parameterValues (*processor))
         || again->morphCC.load() != processor->morphCC.load() || again->currentPreset.load() != processor->currentPreset.load())
         std::abort();
 

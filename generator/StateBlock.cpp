@@ -155,7 +155,7 @@ bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juc
         // differ in the last bit, which is no change worth telling the host about.
         const auto target = ranged->convertTo0to1 (raw->load());
 
-        if (std::abs (ranged->getValue() - target) > 1.0e-6f)
+        if (std::abs (ranged->getValue() - target) > normalisedRoundTripSlack)
             ranged->setValueNotifyingHost (target);
     }
 

@@ -18,6 +18,10 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
 // the text is refused or does not parse.
 std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes);
 
+// How far a restored parameter's normalised value may lie from its value before the save: a
+// continuous value's round trip through its stored (denormalised) text can move the last bit.
+inline constexpr float normalisedRoundTripSlack = 1.0e-6f;
+
 // Makes the element the parameter tree, as replaceState does, when its tag is the tree's type in
 // any letter case; else returns false and changes nothing. Only what the program uses is kept:
 // the root properties "stateVersion", "morphCC", "standaloneOutput" and "currentPreset" (each
