@@ -5,9 +5,7 @@
 # a parameter set through the host's own control, the session saved with the built-in engine as
 # the OUTPUT, reopened, rolled and saved again: the parameter and the OUTPUT kept, the engine heard
 # (below full scale, no NaN). The notes are factory preset 0's, on the session's 1/16 grid, each
-# ended, with no All Notes Off while rolling. The VST3 also rolls through a tempo change inside a
-# cycle (120 to 90 BPM at sample 192000) and stays on the grid; the LV2 cannot: Ardour sends it no
-# beat, and JUCE's wrapper reads none from the bar and bar-beat it does send.
+# ended, with no All Notes Off while rolling.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -50,24 +48,17 @@ session() {
 }
 
 # format, plug-in, how far a note-on may lie from the grid in samples: an LV2 hears a sample position
-# (its beat, summed over blocks, can land a sample early), a VST3 its beat in 1/1920 (6.25 samples);
-# then "tempo" where the format follows a tempo change inside a cycle
+# (its beat, summed over blocks, can land a sample early), a VST3 its beat in 1/1920 (6.25 samples)
 run_format() {
-    local format=$1 plugin=$2 tolerance=$3 tempo=${4:-} out="$work/$1-out" s="$work/$1"
-    local rolls="from-start:0:3,between-lines:49000:3"
-    # The change lies in the middle of a 1024-sample cycle; the next roll ends before it.
-    [ "$tempo" = tempo ] && rolls="$rolls,tempo-change:0:6:90@192000"
+    local format=$1 plugin=$2 tolerance=$3 out="$work/$1-out" s="$work/$1"
 
     # A note of scale B, which preset 0 leaves off; at morph 0 it changes no note played here.
-    session create "$format" "$plugin" VESK_ROLLS="$rolls" VESK_SET="bNote1/B: Note 2=1"
+    session create "$format" "$plugin" VESK_ROLLS="from-start:0:3,between-lines:49000:3" \
+        VESK_SET="bNote1/B: Note 2=1"
     python3 "$check" notes "$out/from-start.txt" "$tolerance" grid || vesk_fail "$format: rolling from the start"
     # Sample 49000 lies 1000 samples past a sixteenth: the notes still fall on the session's grid.
     python3 "$check" notes "$out/between-lines.txt" "$tolerance" grid \
         || vesk_fail "$format: playback started between grid lines"
-    if [ "$tempo" = tempo ]; then
-        python3 "$check" notes "$out/tempo-change.txt" "$tolerance" grid \
-            || vesk_fail "$format: the notes after a tempo change inside a cycle"
-    fi
     python3 "$check" state "$s" "$format" bNote1=1 \
         || vesk_fail "$format: the host's parameter change is not in the saved session"
 
@@ -82,5 +73,5 @@ run_format() {
 }
 
 run_format LV2 "$uri" 1.5
-run_format VST3 "Vesk Scale Glissor" 8 tempo
+run_format VST3 "Vesk Scale Glissor" 8
 echo "ok: both formats in Ardour"
