@@ -224,7 +224,8 @@ private:
     juce::Label transposeLabel;
     std::unique_ptr<juce::ParameterAttachment> transposeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> levelKnobAttachment, transposeKnobAttachment;
-    bool lastSynthOn = false;
+    bool lastSynthOn = false;    // the engine state the layout was made for
+    ShownState<bool> shownSynthOn; // the engine state a paint of the whole panel last showed
     float meterHold = 0.0f;
     juce::Rectangle<int> meterArea;
     ShownState<MeterLive> shownMeter;

@@ -293,8 +293,12 @@ bool OutputPanel::refresh()
     {
         lastSynthOn = on;
         resized();
-        ask (getLocalBounds());
     }
+
+    // Switching the engine rearranges the whole panel; a paint that saw it first may have shown
+    // only part of that.
+    if (shownSynthOn.differs (on))
+        ask (getLocalBounds());
 
     // The hold decays per tick, so it falls at the same pace whether or not anything repaints.
     if (lastSynthOn && outputBox != nullptr)
@@ -354,6 +358,7 @@ void OutputPanel::paint (juce::Graphics& g)
         lastSynthOn = on;
         resized();
     }
+    shownSynthOn.painted (on, clip, getLocalBounds());
 
     if (outputBox != nullptr)
         drawKnobCaption (g, transposeKnob.getBounds(), "TRANSPOSE", {});

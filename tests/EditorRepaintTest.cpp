@@ -103,11 +103,11 @@ int pixelsApart (const juce::Image& frame, const juce::Image& wholePaint, const 
 
     return n;
 }
-} // namespace
 
-TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
+// What changes from tick to tick: the live state of every widget that keeps what it showed.
+const std::vector<Step>& tickSteps()
 {
-    const std::vector<Step> steps {
+    static const std::vector<Step> steps {
         { "nothing new after opening", [] (auto&) {}, asksForNothing },
         { "transport starts", [] (auto& f) { f.processor->isPlaying = true; f.processor->currentPpq = 0.0; } },
         { "a note of scale A with its history entry", [] (auto& f) { sound (*f.processor, 64, 0, 4, 100); f.processor->outputPeak = 0.5f; } },
@@ -136,8 +136,26 @@ TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
         { "nothing new while stopped", [] (auto&) {}, asksForNothing },
     };
 
-    for (const auto c : { RepaintCase { juce::AudioProcessor::wrapperType_Standalone, 738 },
-                          RepaintCase { juce::AudioProcessor::wrapperType_VST3, 758 } })
+    return steps;
+}
+
+const RepaintCase repaintCases[] { { juce::AudioProcessor::wrapperType_Standalone, 738 },
+                                   { juce::AudioProcessor::wrapperType_VST3, 758 } };
+
+// The frame after painting the editor through the clip `region` over `frame`.
+void paintThrough (juce::Image& frame, VeskAudioProcessorEditor& e, const juce::RectangleList<int>& region)
+{
+    juce::Graphics g (frame);
+    if (g.reduceClipRegion (region))
+        e.paintEntireComponent (g, true);
+}
+} // namespace
+
+TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
+{
+    const auto& steps = tickSteps();
+
+    for (const auto& c : repaintCases)
     {
         editortest::Fixture f (c.type);
         f.processor->synthOn = true;
@@ -166,16 +184,60 @@ TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
             }
 
             auto frame = last.createCopy();
-            {
-                juce::Graphics g (frame);
-                if (g.reduceClipRegion (region))
-                    e.paintEntireComponent (g, true);
-            }
+            paintThrough (frame, e, region);
 
             last = whole (e);
             juce::String where;
             EXPECT_EQ (pixelsApart (frame, last, region, where), 0) << where;
             recorder.take(); // whatever the whole paint itself asked for
+        }
+    }
+}
+
+// A paint through part of a widget (the window system's, or a neighbour's repaint) shows the live
+// state there before any tick has asked for it; the widget cannot count that as shown, so the next
+// tick repaints the rest and the frame is a whole paint again.
+TEST (EditorRepaint, APaintCoveringPartOfAChangeLeavesTheRestToTheNextTick)
+{
+    // Every other tile of a checkerboard, one paint each: any widget's change larger than a tile,
+    // or across a tile's edge, is painted only in part. (At 64 and 96 px a tile's edge crosses a
+    // preset button's glow, where the renderer's blend through a clip goes past the spread.)
+    constexpr int tile = 128;
+
+    for (const auto& c : repaintCases)
+    {
+        editortest::Fixture f (c.type);
+        f.processor->synthOn = true;
+        auto& e = f.open (920, c.height);
+        e.setVisible (true);
+        auto& recorder = editortest::recordRepaints (e);
+        auto last = whole (e);
+        recorder.take();
+
+        for (const auto& step : tickSteps())
+        {
+            SCOPED_TRACE (step.what);
+            step.change (f);
+
+            auto frame = last.createCopy();
+            juce::RectangleList<int> painted;
+            for (int y = 0; y < e.getHeight(); y += tile)
+                for (int x = (y / tile) % 2 == 0 ? 0 : tile; x < e.getWidth(); x += 2 * tile)
+                {
+                    paintThrough (frame, e, juce::Rectangle<int> { x, y, tile, tile });
+                    painted.add ({ x, y, tile, tile });
+                }
+
+            // Then the tick, and one paint of all that was asked for since the whole paint.
+            e.timerCallback();
+            const auto region = recorder.take();
+            paintThrough (frame, e, region);
+            painted.add (region);
+
+            last = whole (e);
+            juce::String where;
+            EXPECT_EQ (pixelsApart (frame, last, painted, where), 0) << where;
+            recorder.take();
         }
     }
 }
@@ -314,11 +376,7 @@ TEST (EditorWindowShowing, AHiddenEditorStopsItsTimerAndAnimationsAndCatchesUpWh
         const auto region = s.recorder->take();
         EXPECT_FALSE (region.isEmpty());
         auto frame = last.createCopy();
-        {
-            juce::Graphics g (frame);
-            if (g.reduceClipRegion (region))
-                e.paintEntireComponent (g, true);
-        }
+        paintThrough (frame, e, region);
         juce::String where;
         EXPECT_EQ (pixelsApart (frame, whole (e), region, where), 0) << where;
 
