@@ -135,18 +135,30 @@ public:
     // Repaints r of the main view, clipped to it.
     void repaintPanel (juce::Rectangle<int> r);
 
+    // A timing row's read-out under its knobs: NOTE RATE's or NOTE LENGTH's.
+    struct TimingReadout
+    {
+        const char* modeId;
+        const char* caption;
+        const std::atomic<int>& pick; // the generator's random pick
+        juce::Slider& syncKnob;
+        juce::Slider& freeKnob;
+        ui::ShownState<int> shown {};  // the pick the panel painting last showed
+    };
+
     // What the panel painting last showed of the processor's live state, so a tick repaints
     // those parts only when it differs: the lamp, and each timing row's random pick.
     ui::ShownState<bool> shownPlaying;
-    ui::ShownState<int> shownIntervalPick, shownLengthPick;
     static constexpr int notRandom = -1000; // a row's pick while its mode is not Random
 
     // The live pick a timing row shows (notRandom outside Random mode).
-    int livePick (const char* modeId, const std::atomic<int>& pick) const;
+    int livePick (const TimingReadout& row) const;
 
     // The header strip, and where a timing row's random read-out paints.
     juce::Rectangle<int> headerArea() const;
-    juce::Rectangle<int> randomReadoutArea (const juce::Slider& syncKnob, const juce::Slider& freeKnob) const;
+    juce::Rectangle<int> randomReadoutArea (const TimingReadout& row) const;
+
+    void paintTimingReadout (juce::Graphics& g, juce::Rectangle<int> clip, TimingReadout& row);
 
     //==============================================================================
     // Declaration order is construction order; the attachments and the tooltip window come
@@ -174,6 +186,8 @@ public:
     juce::ComboBox aRootBox, bRootBox;
     ui::SegmentedSelector intervalModeSelector, lengthModeSelector;
     juce::Slider intervalSyncKnob, lengthSyncKnob, intervalFreeKnob, lengthFreeKnob;
+    TimingReadout intervalReadout { "intervalMode", "NOTE RATE", processor.randomIntervalIndex, intervalSyncKnob, intervalFreeKnob };
+    TimingReadout lengthReadout { "lengthMode", "NOTE LENGTH", processor.randomLengthIndex, lengthSyncKnob, lengthFreeKnob };
     ui::MorphBar morphBar;
     ui::AnimatedButton autoSweepButton;
     ui::SegmentedSelector morphDurModeSelector, morphModeSelector;

@@ -63,19 +63,8 @@ void VeskAudioProcessorEditor::paintMain (juce::Graphics& g)
     panel::drawCaption (g, "RATE MODE", panel::rateModeCaptionArea (timingBounds, intervalRowY), 11.0f, J::centredLeft);
     panel::drawCaption (g, "LENGTH MODE", panel::lengthModeCaptionArea (timingBounds, lengthRowY), 11.0f, J::centredLeft);
 
-    const auto intervalMode = modeOf (processor.apvts, "intervalMode");
-    const auto intervalPick = processor.randomIntervalIndex.load();
-    shownIntervalPick.painted (intervalMode == panel::randomMode ? intervalPick : notRandom, clip,
-                               randomReadoutArea (intervalSyncKnob, intervalFreeKnob));
-    panel::drawTimingReadout (g, intervalSyncKnob.getBounds(), intervalFreeKnob.getBounds(), intervalMode,
-                              "NOTE RATE", intervalPick, intervalSyncKnob.getTextFromValue (intervalSyncKnob.getValue()));
-
-    const auto lengthMode = modeOf (processor.apvts, "lengthMode");
-    const auto lengthPick = processor.randomLengthIndex.load();
-    shownLengthPick.painted (lengthMode == panel::randomMode ? lengthPick : notRandom, clip,
-                             randomReadoutArea (lengthSyncKnob, lengthFreeKnob));
-    panel::drawTimingReadout (g, lengthSyncKnob.getBounds(), lengthFreeKnob.getBounds(), lengthMode,
-                              "NOTE LENGTH", lengthPick, lengthSyncKnob.getTextFromValue (lengthSyncKnob.getValue()));
+    paintTimingReadout (g, clip, intervalReadout);
+    paintTimingReadout (g, clip, lengthReadout);
 
     const bool bars = morphDurBarsKnob.isVisible();
     const auto k = bars ? morphDurBarsKnob.getBounds() : morphDurFreeKnob.getBounds();
@@ -93,4 +82,13 @@ void VeskAudioProcessorEditor::paintMain (juce::Graphics& g)
 
     if (curveSelector.isVisible())
         panel::drawCaption (g, "MORPH CURVE", panel::morphCurveCaptionArea (morphBounds), 11.0f, J::centredLeft);
+}
+
+void VeskAudioProcessorEditor::paintTimingReadout (juce::Graphics& g, juce::Rectangle<int> clip, TimingReadout& row)
+{
+    const auto mode = modeOf (processor.apvts, row.modeId);
+    const auto pick = row.pick.load();
+    row.shown.painted (mode == ui::panel::randomMode ? pick : notRandom, clip, randomReadoutArea (row));
+    ui::panel::drawTimingReadout (g, row.syncKnob.getBounds(), row.freeKnob.getBounds(), mode, row.caption, pick,
+                                  row.syncKnob.getTextFromValue (row.syncKnob.getValue()));
 }

@@ -128,16 +128,14 @@ void VeskAudioProcessorEditor::timerCallback()
     if (shownPlaying.differs (processor.isPlaying.load()))
         repaintPanel (headerArea());
 
-    if (shownIntervalPick.differs (livePick ("intervalMode", processor.randomIntervalIndex)))
-        repaintPanel (randomReadoutArea (intervalSyncKnob, intervalFreeKnob));
-
-    if (shownLengthPick.differs (livePick ("lengthMode", processor.randomLengthIndex)))
-        repaintPanel (randomReadoutArea (lengthSyncKnob, lengthFreeKnob));
+    for (auto* row : { &intervalReadout, &lengthReadout })
+        if (row->shown.differs (livePick (*row)))
+            repaintPanel (randomReadoutArea (*row));
 }
 
-int VeskAudioProcessorEditor::livePick (const char* modeId, const std::atomic<int>& pick) const
+int VeskAudioProcessorEditor::livePick (const TimingReadout& row) const
 {
-    return choiceIndex (processor, modeId) == 2 ? pick.load() : notRandom;
+    return choiceIndex (processor, row.modeId) == ui::panel::randomMode ? row.pick.load() : notRandom;
 }
 
 juce::Rectangle<int> VeskAudioProcessorEditor::headerArea() const
@@ -145,10 +143,10 @@ juce::Rectangle<int> VeskAudioProcessorEditor::headerArea() const
     return { 0, 0, mainView.getWidth(), juce::jmin (mainView.getHeight(), headerHeight) };
 }
 
-juce::Rectangle<int> VeskAudioProcessorEditor::randomReadoutArea (const juce::Slider& syncKnob, const juce::Slider& freeKnob) const
+juce::Rectangle<int> VeskAudioProcessorEditor::randomReadoutArea (const TimingReadout& row) const
 {
     // The dimmed knob, "NOW" and the pick's name, with the knob's shading around it.
-    const auto r = ui::panel::timingReadoutLayout (syncKnob.getBounds(), freeKnob.getBounds(), ui::panel::randomMode);
+    const auto r = ui::panel::timingReadoutLayout (row.syncKnob.getBounds(), row.freeKnob.getBounds(), ui::panel::randomMode);
     return r.knob.getUnion (r.caption).getUnion (r.value).expanded (10);
 }
 
