@@ -41,6 +41,8 @@ def read_roll(path):
             continue
         if words[0] == "change":
             roll["change"] = (int(words[1]), float(words[2]))
+        elif words[0] == "rolled":
+            roll["cycles"], roll["through"], roll["stop"], roll["dropped"] = (int(words[i]) for i in (1, 4, 6, 8))
         elif words[0] == "peak":
             roll["peak"], roll["nan"] = float(words[1]), int(words[3])
         else:
@@ -51,7 +53,10 @@ def read_roll(path):
 
 def fail(msg, events=()):
     print("FAIL:", msg)
-    for e in list(events)[:16]:
+    events = list(events)
+    if len(events) > 16:
+        print("   the first 16 of %d:" % len(events))
+    for e in events[:16]:
         print("  ", e)
     sys.exit(1)
 
@@ -67,6 +72,13 @@ def check_notes(roll, tolerance, grid):
     def samples_per_sixteenth(sample):
         bpm = BPM if change is None or sample < change[0] else change[1]
         return rate * 60.0 / bpm / 4.0
+
+    # A log that missed events or stopped running says nothing of the plug-in.
+    if roll["dropped"]:
+        fail("the log had no room for %d events" % roll["dropped"])
+    if roll["through"] < roll["stop"]:
+        fail("the log ran %d cycles, through sample %d, but the transport rolled to %d"
+             % (roll["cycles"], roll["through"], roll["stop"]))
 
     ons = [e for e in events if (e[2] & 0xF0) == 0x90 and e[4] > 0]
     if len(ons) < 4:

@@ -5,7 +5,9 @@
 # a parameter set through the host's own control, the session saved with the built-in engine as
 # the OUTPUT, reopened, rolled and saved again: the parameter and the OUTPUT kept, the engine heard
 # (below full scale, no NaN). The notes are factory preset 0's, on the session's 1/16 grid, each
-# ended, with no All Notes Off while rolling.
+# ended, with no All Notes Off while rolling. The VST3 also rolls through a tempo change inside a
+# cycle (120 to 90 BPM at sample 192000) and stays on the grid; the LV2 cannot: Ardour sends it no
+# beat, and JUCE's wrapper reads none from the bar and bar-beat it does send.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -47,31 +49,54 @@ session() {
     grep -q '^ok$' "$log" || { cat "$log"; vesk_fail "$format $step: the session script failed"; }
 }
 
+# A check of ardour_check.py on the roll $2 of the step $3 (notes or audio, then its arguments); on a
+# failure it shows the roll's event log and what Ardour printed in that step.
+check_roll() {
+    local what=$1 roll=$2 step=$3
+    shift 3
+    python3 "$check" "$what" "$roll" "$@" && return 0
+    echo "--- the event log $(basename "$roll"):"
+    cat "$roll"
+    echo "--- Ardour's output in that step:"
+    cat "$step"
+    return 1
+}
+
 # format, plug-in, how far a note-on may lie from the grid in samples: an LV2 hears a sample position
-# (its beat, summed over blocks, can land a sample early), a VST3 its beat in 1/1920 (6.25 samples)
+# (its beat, summed over blocks, can land a sample early), a VST3 its beat in 1/1920 (6.25 samples);
+# then "tempo" where the format follows a tempo change inside a cycle
 run_format() {
-    local format=$1 plugin=$2 tolerance=$3 out="$work/$1-out" s="$work/$1"
+    local format=$1 plugin=$2 tolerance=$3 tempo=${4:-} out="$work/$1-out" s="$work/$1"
+    local created="$work/$1-create.log" reopened="$work/$1-reopen.log"
+    local rolls="from-start:0:3,between-lines:49000:3"
+    # The change lies in the middle of a 1024-sample cycle; the rolls before it end before it. Two
+    # of preset 0's seven draws are rests: 6 s, with 1 s past the change to check, ended in rests
+    # about once in 120 runs; 9 s leaves 24 sixteenths for a note-on.
+    [ "$tempo" = tempo ] && rolls="$rolls,tempo-change:0:9:90@192000"
 
     # A note of scale B, which preset 0 leaves off; at morph 0 it changes no note played here.
-    session create "$format" "$plugin" VESK_ROLLS="from-start:0:3,between-lines:49000:3" \
-        VESK_SET="bNote1/B: Note 2=1"
-    python3 "$check" notes "$out/from-start.txt" "$tolerance" grid || vesk_fail "$format: rolling from the start"
+    session create "$format" "$plugin" VESK_ROLLS="$rolls" VESK_SET="bNote1/B: Note 2=1"
+    check_roll notes "$out/from-start.txt" "$created" "$tolerance" grid || vesk_fail "$format: rolling from the start"
     # Sample 49000 lies 1000 samples past a sixteenth: the notes still fall on the session's grid.
-    python3 "$check" notes "$out/between-lines.txt" "$tolerance" grid \
+    check_roll notes "$out/between-lines.txt" "$created" "$tolerance" grid \
         || vesk_fail "$format: playback started between grid lines"
+    if [ "$tempo" = tempo ]; then
+        check_roll notes "$out/tempo-change.txt" "$created" "$tolerance" grid \
+            || vesk_fail "$format: the notes after a tempo change inside a cycle"
+    fi
     python3 "$check" state "$s" "$format" bNote1=1 \
         || vesk_fail "$format: the host's parameter change is not in the saved session"
 
     # What the user picked in our editor: the session now holds it.
     python3 "$check" set "$s" "$format" @standaloneOutput=synth || vesk_fail "$format: cannot edit the session"
     session reopen "$format" "$plugin"
-    python3 "$check" notes "$out/reopened.txt" "$tolerance" grid || vesk_fail "$format: rolling the reopened session"
+    check_roll notes "$out/reopened.txt" "$reopened" "$tolerance" grid || vesk_fail "$format: rolling the reopened session"
     python3 "$check" state "$s" "$format" bNote1=1 @standaloneOutput=synth \
         || vesk_fail "$format: the parameter or the OUTPUT after the reopen"
-    python3 "$check" audio "$out/reopened.txt" || vesk_fail "$format: the reopened session's built-in engine"
+    check_roll audio "$out/reopened.txt" "$reopened" || vesk_fail "$format: the reopened session's built-in engine"
     echo "ok: $format in Ardour"
 }
 
 run_format LV2 "$uri" 1.5
-run_format VST3 "Vesk Scale Glissor" 8
+run_format VST3 "Vesk Scale Glissor" 8 tempo
 echo "ok: both formats in Ardour"

@@ -9,15 +9,18 @@ ardour {
 
 -- The session script reads the events from shared memory after a roll:
 -- int 0 the event count, int 1 a flag set when a block held a NaN, float 2 the peak,
--- then five ints an event: sample, rolling (0/1), status, data 1, data 2.
+-- int 3 the rolling cycles run and int 4 the sample the last of them ended at (so a log that
+-- stopped running tells itself from a plug-in that fell silent), int 5 the events it had no room
+-- for, then five ints an event: sample, rolling (0/1), status, data 1, data 2.
 local capacity = 20000
+local first_event = 6
 
 function dsp_ioconfig ()
 	return { { midi_in = 1, midi_out = 1, audio_in = -1, audio_out = -1 } }
 end
 
 function dsp_init (rate)
-	self:shmem():allocate (3 + capacity * 5)
+	self:shmem():allocate (first_event + capacity * 5)
 	self:shmem():clear ()
 end
 
@@ -31,9 +34,13 @@ function dsp_runmap (bufs, in_map, out_map, n_samples, offset)
 
 	local shm = self:shmem ()
 	local count = shm:atomic_get_int (0)
-	local events = shm:to_int (3):array ()
+	local events = shm:to_int (first_event):array ()
 	local start = Session:transport_sample ()
 	local rolling = Session:transport_rolling () and 1 or 0
+	if rolling == 1 then
+		shm:atomic_set_int (3, shm:atomic_get_int (3) + 1)
+		shm:atomic_set_int (4, start + n_samples)
+	end
 
 	local ib = in_map:get (ARDOUR.DataType ("midi"), 0)
 	if ib ~= ARDOUR.ChanMapping.Invalid then
@@ -47,6 +54,8 @@ function dsp_runmap (bufs, in_map, out_map, n_samples, offset)
 				events[base + 4] = e:size () > 1 and bytes[2] or 0
 				events[base + 5] = e:size () > 2 and bytes[3] or 0
 				count = count + 1
+			else
+				shm:atomic_set_int (5, shm:atomic_get_int (5) + 1)
 			end
 		end
 	end

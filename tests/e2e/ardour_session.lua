@@ -7,7 +7,9 @@
 --   VESK_ROLLS    for "create": "name:start:seconds[:bpm@sample]" entries, comma-separated
 --   VESK_SET      "parameterId/Parameter Name=value", set through the host's control before the save
 -- A roll writes <name>.txt: "rate R period P start S" and, with a tempo change, "change SAMPLE BPM",
--- then "peak P nan N", then one line per event: sample rolling status data1 data2.
+-- then "rolled C cycles through SAMPLE stop SAMPLE dropped D" (the rolling cycles the log ran,
+-- where the last ended, where the transport was when the stop was asked for, the events the log
+-- had no room for), "peak P nan N", then one line per event: sample rolling status data1 data2.
 
 local step, format, plugin_id = os.getenv ("VESK_STEP"), os.getenv ("VESK_FORMAT"), os.getenv ("VESK_PLUGIN")
 local session_dir, out_dir = os.getenv ("VESK_SESSION"), os.getenv ("VESK_OUT")
@@ -61,6 +63,7 @@ local function roll (log, file, start, seconds, change)
 	if not wait_for (function () return Session:transport_sample () >= stop_at end, 10 * seconds + 10) then
 		fail ("the transport did not roll")
 	end
+	local stopped_at = Session:transport_sample ()
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	wait_for (function () return not Session:transport_rolling () end, 10)
 	ARDOUR.LuaAPI.usleep (300000)
@@ -69,8 +72,10 @@ local function roll (log, file, start, seconds, change)
 	f:write (string.format ("rate %d period %d start %d\n", rate, period, start))
 	if change then f:write (string.format ("change %d %g\n", change.sample, change.bpm)) end
 	local count = shm:atomic_get_int (0)
+	f:write (string.format ("rolled %d cycles through %d stop %d dropped %d\n", shm:atomic_get_int (3),
+		shm:atomic_get_int (4), stopped_at, shm:atomic_get_int (5)))
 	f:write (string.format ("peak %.6f nan %d\n", shm:to_float (2):array ()[1], shm:atomic_get_int (1)))
-	local a = shm:to_int (3):array ()
+	local a = shm:to_int (6):array ()
 	for i = 0, count - 1 do
 		local b = i * 5
 		f:write (string.format ("%d %d %d %d %d\n", a[b + 1], a[b + 2], a[b + 3], a[b + 4], a[b + 5]))
