@@ -142,6 +142,20 @@ const std::vector<Step>& tickSteps()
 const RepaintCase repaintCases[] { { juce::AudioProcessor::wrapperType_Standalone, 738 },
                                    { juce::AudioProcessor::wrapperType_VST3, 758 } };
 
+// An open editor of the case's wrapper type, shown, its engine on, its repaints recorded.
+struct RecordedEditor
+{
+    explicit RecordedEditor (const RepaintCase& c) : f (c.type)
+    {
+        f.processor->synthOn = true;
+        f.open (920, c.height).setVisible (true);
+        recorder = &editortest::recordRepaints (*f.editor);
+    }
+
+    editortest::Fixture f;
+    editortest::RepaintRecorder* recorder = nullptr;
+};
+
 // The frame after painting the editor through the clip `region` over `frame`.
 void paintThrough (juce::Image& frame, VeskAudioProcessorEditor& e, const juce::RectangleList<int>& region)
 {
@@ -157,11 +171,10 @@ TEST (EditorRepaint, TickByTickFramesMatchWholePaintsAndQuietTicksAskForNothing)
 
     for (const auto& c : repaintCases)
     {
-        editortest::Fixture f (c.type);
-        f.processor->synthOn = true;
-        auto& e = f.open (920, c.height);
-        e.setVisible (true);
-        auto& recorder = editortest::recordRepaints (e);
+        RecordedEditor r (c);
+        auto& f = r.f;
+        auto& e = *f.editor;
+        auto& recorder = *r.recorder;
 
         // Each tick's frame: the last frame with only the regions the tick asked for painted anew.
         auto last = whole (e);
@@ -206,11 +219,10 @@ TEST (EditorRepaint, APaintCoveringPartOfAChangeLeavesTheRestToTheNextTick)
 
     for (const auto& c : repaintCases)
     {
-        editortest::Fixture f (c.type);
-        f.processor->synthOn = true;
-        auto& e = f.open (920, c.height);
-        e.setVisible (true);
-        auto& recorder = editortest::recordRepaints (e);
+        RecordedEditor r (c);
+        auto& f = r.f;
+        auto& e = *f.editor;
+        auto& recorder = *r.recorder;
         auto last = whole (e);
         recorder.take();
 
