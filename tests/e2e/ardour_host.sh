@@ -32,8 +32,7 @@ ln -s "$VESK_VST3_DIR" "$HOME/.vst3/"
 export LV2_PATH="$(dirname "$VESK_LV2_DIR"):/usr/lib/lv2"
 LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f "$HOME/.vst3/$(basename "$VESK_VST3_DIR")" >"$work/scan.log" 2>&1 \
     || { cat "$work/scan.log"; vesk_fail "the VST3 scan failed"; }
-uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$VESK_LV2_DIR/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
-[ -n "$uri" ] || vesk_fail "no plug-in URI in the manifest"
+uri=$(vesk_lv2_uri) || vesk_fail "no plug-in URI in the manifest"
 
 # One step of ardour_session.lua for a format: step, format, plug-in, then VAR=value settings.
 session() {

@@ -11,10 +11,6 @@ layout_tool=${1:-}
 [ -x "$layout_tool" ] || vesk_fail "no layout tool at '$layout_tool'"
 command -v jackd >/dev/null && command -v jalv.gtk3 >/dev/null || vesk_fail "jackd2 and jalv (jalv.gtk3) are needed"
 
-export LV2_PATH="$(dirname "$VESK_LV2_DIR")"
-uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$VESK_LV2_DIR/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
-[ -n "$uri" ] || vesk_fail "no plug-in URI in the manifest"
-
 read -r _ mx my mw mh <<<"$("$layout_tool" 920 758 plugin | grep '^menuButton ')"
 read -r _ kx ky kw kh <<<"$("$layout_tool" 920 758 plugin | grep '^aOctMinKnob ')"
 read -r _ fx fy fw fh <<<"$("$layout_tool" 920 758 plugin | grep '^aOctMinField ')"
@@ -25,18 +21,8 @@ work=$(mktemp -d)
 vesk_cleanup_on_exit "$work"
 vesk_start_jack jalv-keys "$work/jackd.log"
 vesk_start_x
-
-jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
-VESK_APP_PID=$!
-host_window=$(vesk_wait_window "Vesk Scale Glissor" 30) || { cat "$work/jalv.log"; vesk_fail "jalv.gtk3 opened no window"; }
-sleep 1.5
-
-editor_window=""
-for id in $(xwininfo -id "$host_window" -tree | awk '$2 == "(has" || $2 ~ /^"/ {print $1}'); do
-    size=$(xwininfo -id "$id" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}')
-    [ "$size" = "920x758" ] && editor_window=$id
-done
-[ -n "$editor_window" ] || { xwininfo -id "$host_window" -tree; vesk_fail "no 920 x 758 editor window in the host"; }
+vesk_start_jalv_editor "$work/jalv.log"
+host_window=$VESK_HOST_WINDOW editor_window=$VESK_EDITOR_WINDOW
 read -r ex ey _ _ <<<"$(vesk_window_geometry "$editor_window")"
 
 # The window that holds the keyboard focus, as a number.
@@ -58,14 +44,8 @@ xdotool windowactivate --sync "$host_window"
 sleep 0.3
 
 # The About dialog, through the menu: the menu keeps the keys while it is open.
-xdotool mousemove --sync $((ex + mx + mw / 2)) $((ey + my + mh / 2)) click 1
-sleep 0.8
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Return
-about=$(vesk_wait_window "About Vesk Scale Glissor" 10) || { cat "$work/jalv.log"; vesk_fail "no About dialog from the menu"; }
+vesk_open_about $((ex + mx + mw / 2)) $((ey + my + mh / 2)) "$work/jalv.log"
+about=$VESK_ABOUT_WINDOW
 sleep 0.3
 transient=$(xprop -id "$about" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$transient" ] && [ "$((transient))" -eq "$((host_window))" ] \
@@ -77,18 +57,7 @@ about_class=$(xprop -id "$about" WM_CLASS | sed -n 's/^WM_CLASS([A-Z_]*) = //p')
     || vesk_fail "the About dialog's class is '$about_class', the host's '$host_class'"
 echo "ok: it has the host's window class ($about_class)"
 
-closed=0
-for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$about" 2>/dev/null
-    sleep 0.3
-    xdotool key Escape
-    for i in $(seq 1 30); do
-        xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 || { closed=1; break; }
-        sleep 0.1
-    done
-    [ "$closed" -eq 1 ] && break
-done
-[ "$closed" -eq 1 ] || vesk_fail "Escape did not close the About dialog"
+vesk_close_about_with_escape "$about"
 xdotool windowactivate --sync "$host_window"
 sleep 0.3
 
@@ -106,9 +75,5 @@ sleep 0.3
 xdotool mousemove --sync $((ex + 160)) $((ey + 30)) click 1
 wait_focus off || vesk_fail "the keys stay with the editor after a click"
 xdotool key ctrl+q
-vesk_wait_exit "$VESK_APP_PID" 10 || { cat "$work/jalv.log"; vesk_fail "Ctrl+Q after a click into the editor did not reach jalv.gtk3"; }
-wait "$VESK_APP_PID"
-rc=$?
-VESK_APP_PID=""
-[ "$rc" -eq 0 ] || { cat "$work/jalv.log"; vesk_fail "jalv.gtk3 exit status $rc"; }
+vesk_app_ends "$work/jalv.log" 10 "Ctrl+Q after a click into the editor did not reach it" jalv.gtk3
 echo "ok: a key the editor does not use reaches the host after a click into it"

@@ -110,16 +110,22 @@ vesk_cleanup() {
     rm -rf "${VESK_CLEANUP_DIRS[@]}" "${VESK_HOME:-}"
 }
 
-# Ends the process in VESK_APP_PID with SIGTERM and checks that it quit within 20 s with status 0;
-# on failure shows the log $1, the message led by the label $2 when one is given.
-vesk_quit_app() {
-    local log=$1 lead=${2:+$2: } rc
-    kill -TERM "$VESK_APP_PID"
-    vesk_wait_exit "$VESK_APP_PID" 20 || { cat "$log"; vesk_fail "${lead}the app did not quit on SIGTERM"; }
+# Checks that the process in VESK_APP_PID ends within $2 seconds with status 0; on failure shows the
+# log $1 and fails with $3 (when it does not end) or its status, led by the label $4 when one is given.
+vesk_app_ends() {
+    local log=$1 limit=$2 what=$3 lead=${4:+$4: } rc
+    vesk_wait_exit "$VESK_APP_PID" "$limit" || { cat "$log"; vesk_fail "$lead$what"; }
     wait "$VESK_APP_PID"
     rc=$?
     VESK_APP_PID=""
     [ "$rc" -eq 0 ] || { cat "$log"; vesk_fail "${lead}exit status $rc"; }
+}
+
+# Ends the process in VESK_APP_PID with SIGTERM and checks that it quit within 20 s with status 0;
+# on failure shows the log $1, the message led by the label $2 when one is given.
+vesk_quit_app() {
+    kill -TERM "$VESK_APP_PID"
+    vesk_app_ends "$1" 20 "the app did not quit on SIGTERM" "${2:-}"
 }
 
 # A virtual display with a window manager (openbox), for the app's or a host's real windows.
@@ -187,6 +193,65 @@ vesk_wait_window() {
 vesk_window_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                              /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
+}
+
+# The plug-in's URI in the LV2 bundle $1 (VESK_LV2_DIR when not given); returns 1 when its manifest
+# names none.
+vesk_lv2_uri() {
+    local uri
+    uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "${1:-$VESK_LV2_DIR}/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
+    [ -n "$uri" ] && printf '%s' "$uri"
+}
+
+# jalv.gtk3 showing the LV2 build's editor (on the JACK server and display already started), its
+# output in the file $1. Sets VESK_APP_PID, VESK_HOST_WINDOW (jalv's window) and VESK_EDITOR_WINDOW
+# (the editor's own 920 x 758 window inside it).
+vesk_start_jalv_editor() {
+    local log=$1 uri id size
+    uri=$(vesk_lv2_uri) || vesk_fail "no plug-in URI in the manifest"
+    LV2_PATH="$(dirname "$VESK_LV2_DIR")" jalv.gtk3 "$uri" >"$log" 2>&1 &
+    VESK_APP_PID=$!
+    VESK_HOST_WINDOW=$(vesk_wait_window "Vesk Scale Glissor" 30) || { cat "$log"; vesk_fail "jalv.gtk3 opened no window"; }
+    sleep 1.5
+
+    VESK_EDITOR_WINDOW=""
+    for id in $(xwininfo -id "$VESK_HOST_WINDOW" -tree | awk '$2 == "(has" || $2 ~ /^"/ {print $1}'); do
+        size=$(xwininfo -id "$id" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}')
+        [ "$size" = "920x758" ] && VESK_EDITOR_WINDOW=$id
+    done
+    [ -n "$VESK_EDITOR_WINDOW" ] || { xwininfo -id "$VESK_HOST_WINDOW" -tree; vesk_fail "no 920 x 758 editor window in the host"; }
+}
+
+# The About dialog through the header's menu, whose button is at ($1, $2) on the screen: down to the
+# first item, down past the separator to the second, Return. Sets VESK_ABOUT_WINDOW; shows the log
+# $3 when no dialog opens.
+vesk_open_about() {
+    local x=$1 y=$2 log=$3
+    xdotool mousemove --sync "$x" "$y" click 1
+    sleep 0.8
+    xdotool key Down
+    sleep 0.2
+    xdotool key Down
+    sleep 0.2
+    xdotool key Return
+    VESK_ABOUT_WINDOW=$(vesk_wait_window "About Vesk Scale Glissor" 10) || { cat "$log"; vesk_fail "no About dialog from the menu"; }
+}
+
+# Escape closes the About dialog $1. The key goes to the focused window: focus the dialog first (with
+# a point ($2, $3) on the screen, by a click there too), and again if a busy machine was slow.
+vesk_close_about_with_escape() {
+    local about=$1 attempt i
+    for attempt in 1 2 3; do
+        xdotool windowactivate --sync "$about" 2>/dev/null
+        [ $# -ge 3 ] && xdotool mousemove --sync "$2" "$3" click 1
+        sleep 0.5
+        xdotool key Escape
+        for i in $(seq 1 30); do
+            xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 || return 0
+            sleep 0.1
+        done
+    done
+    vesk_fail "Escape did not close the About dialog"
 }
 
 # A Python 3 that has PIL (the system one, when another python3 comes first on PATH).

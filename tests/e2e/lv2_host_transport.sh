@@ -19,8 +19,7 @@ bpm=120
 export JACK_DEFAULT_SERVER="vesk-e2e-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 export LV2_PATH="$(dirname "$VESK_LV2_DIR")"
-uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$VESK_LV2_DIR/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
-[ -n "$uri" ] || vesk_fail "no plug-in URI in the manifest"
+uri=$(vesk_lv2_uri) || vesk_fail "no plug-in URI in the manifest"
 
 jackd_pid=""
 jalv_pid=""

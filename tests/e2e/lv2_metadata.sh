@@ -10,8 +10,7 @@ command -v lv2info >/dev/null || vesk_fail "lv2info (lilv-utils) is needed"
 
 # lilv wants an absolute search path.
 bundle=$(cd "$VESK_LV2_DIR" && pwd)
-uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$bundle/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
-[ -n "$uri" ] || vesk_fail "no plug-in URI in the manifest"
+uri=$(vesk_lv2_uri "$bundle") || vesk_fail "no plug-in URI in the manifest"
 
 info=$(LV2_PATH="$(dirname "$bundle")" lv2info "$uri" 2>&1) || vesk_fail "lv2info failed: $info"
 

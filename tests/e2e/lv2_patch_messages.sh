@@ -15,8 +15,7 @@ vesk_fresh_home
 work=$(mktemp -d)
 vesk_cleanup_on_exit "$work"
 export LV2_PATH="$(dirname "$VESK_LV2_DIR")"
-uri=$(sed -n 's/^<\([^>:]*:[^>]*\)>$/\1/p' "$VESK_LV2_DIR/manifest.ttl" | grep -v ':UI$\|:preset' | head -n1)
-[ -n "$uri" ] || vesk_fail "no plug-in URI in the manifest"
+uri=$(vesk_lv2_uri) || vesk_fail "no plug-in URI in the manifest"
 count=$(grep -c '^	a lv2:Parameter ;' "$VESK_LV2_DIR/dsp.ttl")
 
 # The host sets the internal tempo in block 100, saves in block 150 and restores that in block 200.

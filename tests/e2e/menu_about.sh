@@ -25,17 +25,8 @@ window=$(vesk_wait_window "Vesk Scale Glissor" 20) || { cat "$log"; vesk_fail "n
 sleep 1
 read -r wx wy ww wh <<<"$(vesk_window_geometry "$window")"
 border=$(((ww - 920) / 2))
-xdotool mousemove --sync $((wx + border + mx + mw / 2)) $((wy + wh - 738 - border + my + mh / 2)) click 1
-sleep 0.8
-
-# Down to the first item, down past the separator to the second, Return.
-xdotool key Down
-sleep 0.2
-xdotool key Down
-sleep 0.2
-xdotool key Return
-
-about=$(vesk_wait_window "About Vesk Scale Glissor" 10) || { cat "$log"; vesk_fail "no About dialog"; }
+vesk_open_about $((wx + border + mx + mw / 2)) $((wy + wh - 738 - border + my + mh / 2)) "$log"
+about=$VESK_ABOUT_WINDOW
 sleep 0.5
 read -r ax ay aw ah <<<"$(vesk_window_geometry "$about")"
 # The native title bar is the window manager's: the client area itself is the panel's size.
@@ -57,24 +48,9 @@ mkdir -p "$VESK_BUILD_DIR/test-output"
 "$python" -c "import sys; from PIL import ImageGrab; ImageGrab.grab(bbox=($ax, $ay, $ax + $aw, $ay + $ah), xdisplay=sys.argv[1]).save(sys.argv[2])" \
     "$DISPLAY" "$VESK_BUILD_DIR/test-output/about-dialog.png" || vesk_fail "no screenshot of the About dialog"
 
-# The key goes to the focused window: focus the dialog (a click into the help text, which must leave
-# Escape to the dialog), and again if a busy machine was slow.
-closed=0
-for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$about" 2>/dev/null
-    xdotool mousemove --sync $((ax + aw / 2)) $((ay + 300)) click 1
-    sleep 0.5
-    xdotool key Escape
-    for i in $(seq 1 30); do
-        xdotool search --onlyvisible --name "^About Vesk Scale Glissor\$" >/dev/null 2>&1 || { closed=1; break; }
-        sleep 0.1
-    done
-    [ "$closed" -eq 1 ] && break
-done
-[ "$closed" -eq 1 ] || vesk_fail "Escape did not close the About dialog"
+# Focused by a click into the help text, which must leave Escape to the dialog.
+vesk_close_about_with_escape "$about" $((ax + aw / 2)) $((ay + 300))
 kill -0 "$VESK_APP_PID" 2>/dev/null || vesk_fail "the app ended"
 echo "ok: Escape closes it"
 
-kill -TERM "$VESK_APP_PID"
-vesk_wait_exit "$VESK_APP_PID" 20 || { cat "$log"; vesk_fail "the app did not quit on SIGTERM"; }
-VESK_APP_PID=""
+vesk_quit_app "$log"
