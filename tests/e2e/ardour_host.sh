@@ -62,8 +62,9 @@ check_roll() {
 }
 
 # format, plug-in, how far a note-on may lie from the grid in samples: an LV2 hears a sample position
-# (its beat, summed over blocks, can land a sample early), a VST3 its beat in 1/1920 (6.25 samples);
-# then "tempo" where the format follows a tempo change inside a cycle
+# (its beat, summed over blocks, can land a sample early), a VST3 its beat rounded to 1/1920 (up to
+# 6.25 samples at 120 BPM, 8.33 at 90); then "tempo" where the format follows a tempo change inside
+# a cycle
 run_format() {
     local format=$1 plugin=$2 tolerance=$3 tempo=${4:-} out="$work/$1-out" s="$work/$1"
     local created="$work/$1-create.log" reopened="$work/$1-reopen.log"
@@ -97,5 +98,5 @@ run_format() {
 }
 
 run_format LV2 "$uri" 1.5
-run_format VST3 "Vesk Scale Glissor" 8 tempo
+run_format VST3 "Vesk Scale Glissor" 9 tempo
 echo "ok: both formats in Ardour"
