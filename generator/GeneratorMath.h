@@ -67,14 +67,19 @@ inline double hostJumpThreshold (int numSamples, double beatsPerSample) noexcept
 // late is still heard on the line.
 constexpr double onGridSamples = 0.01;
 
+// Ardour hands a VST3 its beat rounded to 1/1920 beat: up to half of that from the exact beat.
+constexpr double hostBeatRounding = 1.0 / 3840.0;
+
 // The first line at or after beat pos of a grid of step beats counted from beat 0 (also before
-// it); a position up to tolerance beats past a line counts as on it.
+// it); a position up to tolerance beats past a line counts as on it. The tolerance stays below
+// half a step, so the line is never further back than the nearest one.
 inline double firstGridLine (double pos, double step, double tolerance) noexcept
 {
     if (! (step > 0.0))
         return pos;
 
-    const auto line = std::ceil ((pos - tolerance) / step) * step;
+    const auto within = std::min (tolerance, std::nextafter (step / 2, 0.0));
+    const auto line = std::ceil ((pos - within) / step) * step;
     return std::isfinite (line) ? line : pos;
 }
 
