@@ -73,6 +73,14 @@ void VeskAudioProcessorEditor::savePresetAs (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
+    // JUCE's own browser gives the folder itself for ".", "./" or "..": saving beside it, under
+    // its name, would put the preset where nobody looked.
+    if (chosen.isDirectory())
+    {
+        presetNotice (vesk::saveFailedNotice (chosen, vesk::presetSaveReason::isFolder), {});
+        return;
+    }
+
     const auto file = vesk::presetFileTarget (chosen);
 
     const auto save = [safe = juce::Component::SafePointer<VeskAudioProcessorEditor> (this), file]
