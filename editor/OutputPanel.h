@@ -129,9 +129,9 @@ float keyLitForVelocity (int velocity) noexcept;
 
 // The OUTPUT section: OUTPUT list, transpose knob and field, and while the engine is on the level
 // knob and its meter; below them the LCD readout, the 88-key keybed and the note history.
-// The editor repaints it on every tick and, in the stand-alone app, calls tickDeviceRescan()
-// on every tick of its 66 ms timer: every 45th call compares the MIDI devices by identifier
-// and rebuilds the list when they changed.
+// On every tick of its 66 ms timer the editor lets the list follow the OUTPUT in force, repaints
+// the panel and, in the stand-alone app, calls tickDeviceRescan(): every 45th call compares the
+// MIDI devices by identifier and rebuilds the list when they changed.
 class OutputPanel final : public juce::Component
 {
 public:
