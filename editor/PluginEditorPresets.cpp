@@ -73,8 +73,8 @@ void VeskAudioProcessorEditor::savePresetAs (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    // JUCE's own browser gives the folder itself for ".", "./" or "..": saving beside it, under
-    // its name, would put the preset where nobody looked.
+    // A folder given as the name (".", ".." typed into a dialog) would get ".vesk" added and the
+    // preset saved beside it, where nobody looked.
     if (chosen.isDirectory())
     {
         presetNotice (vesk::saveFailedNotice (chosen, vesk::presetSaveReason::isFolder), {});
