@@ -194,10 +194,20 @@ OutputPanel::OutputPanel (VeskAudioProcessor& p)
 
 OutputPanel::~OutputPanel() = default;
 
+OutputPanel::OutputInForce OutputPanel::liveOutput() const noexcept
+{
+    return { processor.synthOn.load(), processor.flavour.load(), processor.midiOutputTarget.deviceChanges() };
+}
+
+int OutputPanel::selectionInForce() const
+{
+    const auto choice = vesk::currentOutputChoice (processor.synthOn, processor.flavour, processor.midiOutputTarget);
+    return outputListSelection (standalone, listShows.synthOn, choice, knownDevices);
+}
+
 void OutputPanel::buildOutputBox()
 {
-    const auto on = processor.synthOn.load();
-    const auto choice = vesk::currentOutputChoice (processor.synthOn, processor.flavour, processor.midiOutputTarget);
+    listShows = liveOutput();
 
     outputBox->clear (juce::dontSendNotification);
 
@@ -213,8 +223,23 @@ void OutputPanel::buildOutputBox()
             outputBox->addItem (row.text, row.id);
     }
 
-    outputBox->setSelectedId (outputListSelection (standalone, on, choice, knownDevices), juce::dontSendNotification);
+    outputBox->setSelectedId (selectionInForce(), juce::dontSendNotification);
     outputBox->onChange = [this] { applySelectedOutput(); };
+}
+
+void OutputPanel::followOutputInForce()
+{
+    // Every change of the OUTPUT in force moves one of these, so an unchanged one costs no lock.
+    const auto live = liveOutput();
+
+    if (live == listShows)
+        return;
+
+    listShows = live;
+    const auto id = selectionInForce();
+
+    if (outputBox->getSelectedId() != id)
+        outputBox->setSelectedId (id, juce::dontSendNotification);
 }
 
 void OutputPanel::applySelectedOutput()
