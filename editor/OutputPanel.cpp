@@ -82,8 +82,7 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
 
 int parseTransposeText (const juce::String& text) noexcept
 {
-    bool negative = false;
-    bool started = false;
+    bool negative = false, started = false, inFraction = false, roundUp = false;
     long long value = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -93,18 +92,36 @@ int parseTransposeText (const juce::String& text) noexcept
         if (c == '-')
         {
             // A minus after the number ends it; a second leading minus is no number at all.
-            if (started)
+            if (started || inFraction)
                 break;
             if (negative)
                 return 0;
             negative = true;
         }
+        else if (c == '.')
+        {
+            // The fraction ends the digit run; a second point ends the number.
+            if (inFraction)
+                break;
+            inFraction = true;
+        }
         else if (c >= '0' && c <= '9')
         {
+            // Rounded as the field shows values, halves away from zero: the fraction's first
+            // digit decides.
+            if (inFraction)
+            {
+                roundUp = (c >= '5');
+                break;
+            }
+
             started = true;
             value = juce::jmin (value * 10 + (long long) (c - '0'), (long long) INT_MAX);
         }
     }
+
+    if (roundUp)
+        value = juce::jmin (value + 1, (long long) INT_MAX);
 
     return (int) (negative ? -value : value);
 }

@@ -16,6 +16,14 @@ enum TimingMode
 
 constexpr int maxEventsPerBlock = 4096;
 
+// Controller numbers 120 to 127 are channel mode messages (All Sound Off, Reset All Controllers,
+// All Notes Off and the rest), which hosts send on every channel at a stop: no controller to
+// learn or follow.
+constexpr bool isChannelModeController (int number) noexcept
+{
+    return number >= 120 && number <= 127;
+}
+
 // JUCE's LV2 wrapper declares its MIDI output port's minimum buffer as 72 bytes per parameter
 // plus 8192, and writes a block's parameter changes (up to all 64) and a state-changed note
 // before its MIDI: with 16 bytes of sequence header, 24 for the state note and 24 per

@@ -48,6 +48,9 @@ void VeskAudioProcessor::followControllers (const juce::MidiBuffer& midi)
         const int controller = meta.data[1] & 0x7f;
         const int value = meta.data[2] & 0x7f;
 
+        if (vesk::isChannelModeController (controller))
+            continue;
+
         if (ccLearnArmed.exchange (false))
             morphCC.store (controller);
 

@@ -112,6 +112,10 @@ TEST (EditorOutputListRules, TransposeTextTable)
         { "1 2", 12 }, { "a-b5", -5 },
         { "1234567890123456789012345678901234567890", INT_MAX }, // saturates
         { "-1234567890123456789012345678901234567890", -INT_MAX },
+        // A fraction ends the digit run and rounds as the field shows values: halves away from zero.
+        { "7.9 st", 8 }, { "7.4", 7 }, { "7.5", 8 }, { "-7.5", -8 }, { "-7.49", -7 }, { "7.", 7 },
+        { ".5", 1 }, { "-.4", 0 }, { "1 2.5", 13 }, { "7.4.9", 7 }, { "7.-3", 7 }, { "23.6 st", 24 },
+        { "1234567890123456789012345678901234567890.9", INT_MAX },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ui::parseTransposeText (c.text), c.semitones) << c.text;
@@ -374,7 +378,8 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
 
     struct Case { const char* text; float value; const char* shown; };
     const Case cases[] = { { "+5 st", 5.0f, "5 st" }, { "-30", -24.0f, "-24 st" }, { "abc", 0.0f, "0 st" },
-                           { "1234567890123456789012345678901234567890", 24.0f, "24 st" } };
+                           { "1234567890123456789012345678901234567890", 24.0f, "24 st" },
+                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" } };
 
     for (const auto& c : cases)
     {

@@ -948,6 +948,35 @@ TEST (Generator, ControllerLearningOnAnyChannel)
     EXPECT_FLOAT_EQ (r.get ("morphPos"), 100.0f);
 }
 
+// Channel mode messages (120 to 127) are no controllers: Ardour sends 121 and 123 on all 16
+// channels at each stop, and neither an armed learn nor a learned morph takes them.
+TEST (Generator, ChannelModeMessagesAreNeitherLearnedNorFollowed)
+{
+    BlockRunner r (standalone, 44100.0, 512);
+    r.set ("morphPos", 40.0f);
+    r.p().ccLearnArmed.store (true);
+
+    for (int channel = 1; channel <= 16; ++channel)
+        r.run (512, { cc (channel, 121, 0), cc (channel, 123, 0) });
+
+    for (int number = 120; number <= 127; ++number)
+        r.run (512, { cc (1, number, 127) });
+
+    EXPECT_TRUE (r.p().ccLearnArmed.load()) << "still waiting for a controller";
+    EXPECT_EQ (r.p().morphCC.load(), -1);
+    EXPECT_FLOAT_EQ (r.get ("morphPos"), 40.0f);
+
+    r.run (512, { cc (2, 123, 0), cc (2, 119, 127) });
+    EXPECT_FALSE (r.p().ccLearnArmed.load());
+    EXPECT_EQ (r.p().morphCC.load(), 119);
+    EXPECT_FLOAT_EQ (r.get ("morphPos"), 100.0f);
+
+    // One of them set as the morph's controller (as an older state may hold) is not followed.
+    r.p().morphCC.store (123);
+    r.run (512, { cc (1, 123, 0) });
+    EXPECT_FLOAT_EQ (r.get ("morphPos"), 100.0f);
+}
+
 // The 4096-event cap: the block stops there and the pending slots follow in the next block.
 TEST (Generator, EventCapBoundsABlock)
 {
