@@ -14,15 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 format=${1:-VST3}
 python=$(vesk_python_pil)
 
-vesk_ardour_gui_home
-work=$(mktemp -d)
-vesk_cleanup_on_exit "$work"
-vesk_ardour_gui_session "$format"
-vesk_start_x
-vesk_ardour_gui_open
-main=$VESK_ARDOUR_MAIN
-gui=$(vesk_program_pid "$VESK_APP_PID" "$(ls /usr/lib/ardour7/ardour-7* | head -n 1)")
-sleep 10
+vesk_ardour_gui_start "$format"
+work=$HOME
+gui=$VESK_ARDOUR_GUI
+sleep 5
 
 hz=$(getconf CLK_TCK)
 cpu() { # percent of one core on Ardour's main thread over 10 s
@@ -36,10 +31,8 @@ figures() { local r1 r2 r3; r1=$(cpu); r2=$(cpu); r3=$(cpu); echo "$1: $r1 $r2 $
 shot() { "$python" -c "import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])" "$DISPLAY" "$1"; }
 
 figures "before the editor"
-xdotool windowactivate --sync "$main"; xdotool key alt+m; sleep 5
-xdotool mousemove --sync 332 207 click --repeat 2 --delay 100 1; sleep 10
-editor=$(xdotool search --onlyvisible --name "Vesk Scale Glissor \\(by Vesk\\)" | head -n 1)
-[ -n "$editor" ] || { shot "$work/no-editor.png"; vesk_fail "the editor did not open"; }
+editor=$(vesk_ardour_open_editor) || { shot "$work/no-editor.png"; vesk_fail "the editor did not open"; }
+sleep 7
 figures "open, stopped"
 xdotool mousemove --sync 161 84 click 1; sleep 1; xdotool key space; sleep 2
 shot "$work/rolling.png"

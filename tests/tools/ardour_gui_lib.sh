@@ -4,7 +4,11 @@
 #                               Dummy backend started at once, OSC on UDP port 3819 when VESK_OSC is set)
 #   vesk_ardour_gui_session F   a session in $HOME/sess for format F (LV2 or VST3); extra VAR=value
 #                               settings go to ardour_gui_session.lua
-#   vesk_ardour_gui_open        Ardour's window on the session (sets VESK_APP_PID, VESK_ARDOUR_MAIN)
+#   vesk_ardour_gui_open        Ardour's window on the session (sets VESK_APP_PID, VESK_ARDOUR_MAIN and
+#                               VESK_ARDOUR_GUI, Ardour's process, whose main thread is its GUI thread)
+#   vesk_ardour_gui_start F     all of these for format F with a plain session, cleaned up on exit
+#   vesk_ardour_open_editor     the plug-in's window, opened by a double-click on the plug-in in the
+#                               mixer strip (Alt+M); prints its window id
 
 vesk_ardour_gui_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 vesk_ardour_gui_build=${VESK_BUILD_DIR:-$vesk_ardour_gui_tools/../../build}
@@ -65,4 +69,29 @@ vesk_ardour_gui_open() {
         xdotool key Return
     done
     [ -n "$VESK_ARDOUR_MAIN" ] || { cat "$HOME/gui.log"; vesk_fail "Ardour opened no session window"; }
+    VESK_ARDOUR_GUI=$(vesk_program_pid "$VESK_APP_PID" "$(ls /usr/lib/ardour7/ardour-7* | head -n 1)")
+}
+
+vesk_ardour_gui_start() {
+    vesk_ardour_gui_home
+    vesk_cleanup_on_exit
+    vesk_ardour_gui_session "$1"
+    vesk_start_x
+    vesk_ardour_gui_open
+    sleep 5
+}
+
+# Ardour 7.3 on a 1280 x 1000 screen shows the plug-in in the mixer strip at (332, 207).
+vesk_ardour_open_editor() {
+    local editor
+    xdotool windowactivate --sync "$VESK_ARDOUR_MAIN"
+    xdotool key alt+m
+    sleep 4
+    xdotool mousemove --sync 332 207 click --repeat 2 --delay 100 1
+    for _ in $(seq 1 100); do
+        editor=$(xdotool search --onlyvisible --name "Vesk Scale Glissor \\(by Vesk\\)" 2>/dev/null | head -n 1)
+        [ -n "$editor" ] && { sleep 3; printf '%s' "$editor"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
