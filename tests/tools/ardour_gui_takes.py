@@ -31,9 +31,20 @@ def osc(path, args):
 
 
 def read_smf(path):
+    """The note-ons of a standard MIDI file: its division, then (tick, note, velocity) each."""
     data = open(path, "rb").read()
     assert data[:4] == b"MThd"
     division = struct.unpack(">H", data[12:14])[0]
+
+    def number(body, i):  # a variable-length quantity at i: its value and the index after it
+        value = 0
+        while True:
+            b = body[i]
+            i += 1
+            value = (value << 7) | (b & 0x7F)
+            if b < 0x80:
+                return value, i
+
     pos, notes = 14, []
     while pos < len(data):
         kind, size = data[pos:pos + 4], struct.unpack(">I", data[pos + 4:pos + 8])[0]
@@ -42,35 +53,18 @@ def read_smf(path):
             continue
         i, t, status = 0, 0, 0
         while i < len(body):
-            delta = 0
-            while True:
-                b = body[i]; i += 1
-                delta = (delta << 7) | (b & 0x7F)
-                if b < 0x80:
-                    break
+            delta, i = number(body, i)
             t += delta
-            if body[i] == 0xFF:
-                length, i = 0, i + 2
-                while True:
-                    b = body[i]; i += 1
-                    length = (length << 7) | (b & 0x7F)
-                    if b < 0x80:
-                        break
-                i += length
-                continue
-            if body[i] in (0xF0, 0xF7):
-                length, i = 0, i + 1
-                while True:
-                    b = body[i]; i += 1
-                    length = (length << 7) | (b & 0x7F)
-                    if b < 0x80:
-                        break
+            if body[i] in (0xFF, 0xF0, 0xF7):  # meta and system exclusive events: skipped
+                length, i = number(body, i + (2 if body[i] == 0xFF else 1))
                 i += length
                 continue
             if body[i] & 0x80:
-                status = body[i]; i += 1
+                status = body[i]
+                i += 1
             n = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
-            d = body[i:i + n]; i += n
+            d = body[i:i + n]
+            i += n
             if status & 0xF0 == 0x90 and d[1] > 0:
                 notes.append((t, d[0], d[1]))
     return division, notes
