@@ -48,5 +48,6 @@ python3 "$takes" osc /save_state; sleep 3
 kill -TERM "$VESK_APP_PID"; vesk_wait_exit "$VESK_APP_PID" 10 || kill -KILL "$VESK_APP_PID"
 VESK_APP_PID=""
 cp -r "$HOME/sess" "$HOME/gui.log" "$keep/" 2>/dev/null
+mkdir -p "$vesk_ardour_gui_build/test-output" && cp "$keep/ardour-takes.png" "$vesk_ardour_gui_build/test-output/ardour-$format-takes.png"
 echo "session and logs in $keep"
 python3 "$takes" takes "$HOME/sess" "${starts[@]}"
