@@ -34,6 +34,14 @@ LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f "$HOME/.vst3/$(basename "$
     || { cat "$work/scan.log"; vesk_fail "the VST3 scan failed"; }
 uri=$(vesk_lv2_uri) || vesk_fail "no plug-in URI in the manifest"
 
+# What Ardour knew of the plug-in when a step failed: its scan log's entries for it (written when a
+# step ends) and its VST3 cache beside the module it describes.
+plugin_facts() {
+    echo "--- Ardour's scan log on the plug-in:"
+    grep -i 'vesk\|Scale Glissor' "$HOME/.config/ardour7/plugin_metadata/scan_log"
+    ls -l --time-style=full-iso "$HOME/.cache/ardour7/vst" "$VESK_VST3_DIR/Contents/x86_64-linux"
+}
+
 # One step of ardour_session.lua for a format: step, format, plug-in, then VAR=value settings.
 session() {
     local step=$1 format=$2 plugin=$3 log="$work/$2-$1.log"
@@ -45,7 +53,7 @@ session() {
     vesk_wait_exit "$VESK_APP_PID" 240 || { cat "$log"; vesk_fail "$format $step: Ardour did not finish"; }
     wait "$VESK_APP_PID"
     VESK_APP_PID=""
-    grep -q '^ok$' "$log" || { cat "$log"; vesk_fail "$format $step: the session script failed"; }
+    grep -q '^ok$' "$log" || { cat "$log"; plugin_facts; vesk_fail "$format $step: the session script failed"; }
 }
 
 # A check of ardour_check.py on the roll $2 of the step $3 (notes or audio, then its arguments); on a
