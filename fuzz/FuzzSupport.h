@@ -4,12 +4,10 @@
 // few played blocks that must stay sane, and the check that a save loads again to itself.
 
 #include "generator/PluginProcessor.h"
-#include "generator/StateBlock.h"
 #include "sound/MidiDeviceBackend.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -69,21 +67,21 @@ inline std::unique_ptr<VeskAudioProcessor> makeStandalone()
     return processor;
 }
 
+// What the program holds of each parameter: the normalised value a host sees and the plain one
+// the generator reads.
 inline std::vector<float> parameterValues (VeskAudioProcessor& processor)
 {
     std::vector<float> values;
 
     for (auto* p : processor.getParameters())
+    {
         values.push_back (p->getValue());
 
-    return values;
-}
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            values.push_back (processor.apvts.getRawParameterValue (ranged->paramID)->load());
+    }
 
-// The same settings after a save and a restore: each value within the last bit a restore may move.
-inline bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size()
-        && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y) { return std::abs (x - y) <= normalisedRoundTripSlack; });
+    return values;
 }
 
 // A few blocks with the loaded settings, as the stand-alone app plays them. Aborts on a block

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto again = vesk::fuzz::makeStandalone();
 
-    if (vesk::loadPresetFile (again->apvts, saved).failed() || ! vesk::fuzz::sameValues (vesk::fuzz::parameterValues (*again), loaded))
+    if (vesk::loadPresetFile (again->apvts, saved).failed() || vesk::fuzz::parameterValues (*again) != loaded)
         std::abort(); // what the program saved does not load back to the same values
 
     if (vesk::savePresetFile (again->apvts, savedAgain).failed() || bytesOf (savedAgain) != bytesOf (saved))
