@@ -82,8 +82,7 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
 
 int parseTransposeText (const juce::String& text) noexcept
 {
-    bool negative = false;
-    bool started = false;
+    bool negative = false, started = false, inFraction = false, roundUp = false;
     long long value = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -93,18 +92,36 @@ int parseTransposeText (const juce::String& text) noexcept
         if (c == '-')
         {
             // A minus after the number ends it; a second leading minus is no number at all.
-            if (started)
+            if (started || inFraction)
                 break;
             if (negative)
                 return 0;
             negative = true;
         }
+        else if (c == '.')
+        {
+            // The fraction ends the digit run; a second point ends the number.
+            if (inFraction)
+                break;
+            inFraction = true;
+        }
         else if (c >= '0' && c <= '9')
         {
+            // Rounded as the field shows values, halves away from zero: the fraction's first
+            // digit decides.
+            if (inFraction)
+            {
+                roundUp = (c >= '5');
+                break;
+            }
+
             started = true;
             value = juce::jmin (value * 10 + (long long) (c - '0'), (long long) INT_MAX);
         }
     }
+
+    if (roundUp)
+        value = juce::jmin (value + 1, (long long) INT_MAX);
 
     return (int) (negative ? -value : value);
 }
@@ -194,10 +211,20 @@ OutputPanel::OutputPanel (VeskAudioProcessor& p)
 
 OutputPanel::~OutputPanel() = default;
 
+OutputPanel::OutputInForce OutputPanel::liveOutput() const noexcept
+{
+    return { processor.synthOn.load(), processor.flavour.load(), processor.midiOutputTarget.deviceChanges() };
+}
+
+int OutputPanel::selectionInForce() const
+{
+    const auto choice = vesk::currentOutputChoice (processor.synthOn, processor.flavour, processor.midiOutputTarget);
+    return outputListSelection (standalone, listShows.synthOn, choice, knownDevices);
+}
+
 void OutputPanel::buildOutputBox()
 {
-    const auto on = processor.synthOn.load();
-    const auto choice = vesk::currentOutputChoice (processor.synthOn, processor.flavour, processor.midiOutputTarget);
+    listShows = liveOutput();
 
     outputBox->clear (juce::dontSendNotification);
 
@@ -213,8 +240,23 @@ void OutputPanel::buildOutputBox()
             outputBox->addItem (row.text, row.id);
     }
 
-    outputBox->setSelectedId (outputListSelection (standalone, on, choice, knownDevices), juce::dontSendNotification);
+    outputBox->setSelectedId (selectionInForce(), juce::dontSendNotification);
     outputBox->onChange = [this] { applySelectedOutput(); };
+}
+
+void OutputPanel::followOutputInForce()
+{
+    // Every change of the OUTPUT in force moves one of these, so an unchanged one costs no lock.
+    const auto live = liveOutput();
+
+    if (live == listShows)
+        return;
+
+    listShows = live;
+    const auto id = selectionInForce();
+
+    if (outputBox->getSelectedId() != id)
+        outputBox->setSelectedId (id, juce::dontSendNotification);
 }
 
 void OutputPanel::applySelectedOutput()

@@ -50,8 +50,9 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
 
 // --- Transpose field ----------------------------------------------------------------------
 
-// Semitones typed into the field: an optional minus and a digit run, other characters dropped;
-// a long run saturates instead of overflowing. "+5 st" 5, "abc" 0, "--3" 0.
+// Semitones typed into the field: an optional minus, a digit run and a fraction after a point,
+// other characters dropped; the fraction rounds halves away from zero, as the field shows values,
+// and a long run saturates instead of overflowing. "+5 st" 5, "7.9 st" 8, "-7.5" -8, "abc" 0, "--3" 0.
 int parseTransposeText (const juce::String& text) noexcept;
 
 // The field's text for a parameter value: rounded, halves away from zero, then " st".
@@ -129,9 +130,9 @@ float keyLitForVelocity (int velocity) noexcept;
 
 // The OUTPUT section: OUTPUT list, transpose knob and field, and while the engine is on the level
 // knob and its meter; below them the LCD readout, the 88-key keybed and the note history.
-// The editor repaints it on every tick and, in the stand-alone app, calls tickDeviceRescan()
-// on every tick of its 66 ms timer: every 45th call compares the MIDI devices by identifier
-// and rebuilds the list when they changed.
+// On every tick of its 66 ms timer the editor lets the list follow the OUTPUT in force, repaints
+// the panel and, in the stand-alone app, calls tickDeviceRescan(): every 45th call compares the
+// MIDI devices by identifier and rebuilds the list when they changed.
 class OutputPanel final : public juce::Component
 {
 public:
@@ -143,6 +144,11 @@ public:
 
     // Rebuilds the OUTPUT list from the devices and the choice in force, without notification.
     void buildOutputBox();
+
+    // For the editor's tick: when the OUTPUT in force changed since the list last showed it (a
+    // restored state, a choice handed over from another thread), selects it without notification.
+    // A pick in the list is in force at once, so the tick leaves it as picked.
+    void followOutputInForce();
 
     // One editor tick of the device rescan: counts down, and every 45th tick asks for the
     // devices and rebuilds the list when they differ from the ones it was built from.
@@ -197,6 +203,21 @@ public:
 private:
     friend struct ::OutputPanelTestAccess;
 
+    // What tells a change of the OUTPUT in force, read without the device's lock.
+    struct OutputInForce
+    {
+        bool synthOn = false;
+        int flavour = 0;
+        juce::uint32 deviceChanges = 0;
+        bool operator== (const OutputInForce& o) const noexcept
+        {
+            return synthOn == o.synthOn && flavour == o.flavour && deviceChanges == o.deviceChanges;
+        }
+    };
+
+    OutputInForce liveOutput() const noexcept;
+    int selectionInForce() const;
+
     MeterLive liveMeter() const;
     LcdLive liveLcd (int sounding, int rest, int last, double ppq, bool playing, int scale) const;
     KeybedLive liveKeybed (int sounding, int scale) const;
@@ -218,6 +239,7 @@ private:
     bool standalone = false;
     std::unique_ptr<juce::ComboBox> outputBox;
     juce::Array<juce::MidiDeviceInfo> knownDevices;
+    OutputInForce listShows; // the OUTPUT in force when the list's selection was last set from it
     int rescanCountdown = rescanTicks;
     juce::Slider levelKnob;
     juce::Slider transposeKnob;

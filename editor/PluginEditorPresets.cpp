@@ -73,6 +73,14 @@ void VeskAudioProcessorEditor::savePresetAs (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
+    // A folder given as the name (".", ".." typed into a dialog) would get ".vesk" added and the
+    // preset saved beside it, where nobody looked.
+    if (chosen.isDirectory())
+    {
+        presetNotice (vesk::saveFailedNotice (chosen, vesk::presetSaveReason::isFolder), {});
+        return;
+    }
+
     const auto file = vesk::presetFileTarget (chosen);
 
     const auto save = [safe = juce::Component::SafePointer<VeskAudioProcessorEditor> (this), file]

@@ -118,6 +118,7 @@ void VeskAudioProcessorEditor::timerCallback()
     restsA.refresh();
     restsB.refresh();
     morphBar.refresh();
+    outputPanel.followOutputInForce();
     outputPanel.refresh();
 
     if (standalone)

@@ -25,6 +25,7 @@ juce::File presetFileTarget (const juce::File& chosen);
 namespace presetSaveReason
 {
 inline constexpr const char* nameTooLong = "The name is too long for the file system; choose a shorter one.";
+inline constexpr const char* isFolder = "That is a folder: type a name for the preset.";
 } // namespace presetSaveReason
 
 // Writes the current parameters to file through a hidden temporary file beside it, moved over

@@ -16,6 +16,14 @@ enum TimingMode
 
 constexpr int maxEventsPerBlock = 4096;
 
+// Controller numbers 120 to 127 are channel mode messages (All Sound Off, Reset All Controllers,
+// All Notes Off and the rest), which hosts send on every channel at a stop: no controller to
+// learn or follow.
+constexpr bool isChannelModeController (int number) noexcept
+{
+    return number >= 120 && number <= 127;
+}
+
 // JUCE's LV2 wrapper declares its MIDI output port's minimum buffer as 72 bytes per parameter
 // plus 8192, and writes a block's parameter changes (up to all 64) and a state-changed note
 // before its MIDI: with 16 bytes of sequence header, 24 for the state note and 24 per
@@ -67,14 +75,19 @@ inline double hostJumpThreshold (int numSamples, double beatsPerSample) noexcept
 // late is still heard on the line.
 constexpr double onGridSamples = 0.01;
 
+// Ardour hands a VST3 its beat rounded to 1/1920 beat: up to half of that from the exact beat.
+constexpr double hostBeatRounding = 1.0 / 3840.0;
+
 // The first line at or after beat pos of a grid of step beats counted from beat 0 (also before
-// it); a position up to tolerance beats past a line counts as on it.
+// it); a position up to tolerance beats past a line counts as on it. The tolerance stays below
+// half a step, so the line is never further back than the nearest one.
 inline double firstGridLine (double pos, double step, double tolerance) noexcept
 {
     if (! (step > 0.0))
         return pos;
 
-    const auto line = std::ceil ((pos - tolerance) / step) * step;
+    const auto within = std::min (tolerance, std::nextafter (step / 2, 0.0));
+    const auto line = std::ceil ((pos - within) / step) * step;
     return std::isfinite (line) ? line : pos;
 }
 

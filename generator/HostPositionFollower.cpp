@@ -97,20 +97,24 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
         {
             const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
 
-            // A time that carries on from the last report keeps the beat followed so far. A time
-            // ahead of it while rolling on at the same tempo is the host skipping cycles (an xrun)
-            // or moving forward: the beat moves on by the time skipped, so the notes stay on the
-            // host's grid. Any other time is a relocation, placed at the current tempo.
+            // While rolling, a time that carries on from the last report keeps the beat followed
+            // so far (within two blocks: a tempo change reported from inside a cycle). A time
+            // ahead of it at the same tempo is the host skipping cycles (an xrun) or moving
+            // forward: the beat moves on by the time skipped, so the notes stay on the host's grid.
+            // At a start only the very time the transport stopped at carries on: a stopped host's
+            // time need not be where it starts (Ardour reports one past the start, then rolls
+            // from a cycle before it). Any other time is a relocation, placed at the current tempo.
             const auto slack = 2 * (juce::int64) juce::jmax (numSamples, 0);
             const bool timed = hasKept && fromHost.hasSamples && kept.hasSamples;
+            const bool rollingOn = kept.playing && fromHost.playing;
             const auto ahead = timed ? (double) fromHost.samples - (double) kept.samples : 0.0;
             const auto keptTempo = kept.hasBpm ? kept.bpm : fallbackBpm;
-            const bool rolledOn = timed && ahead > 0.0 && kept.playing && fromHost.playing && sampleRate > 0.0
-                                  && keptTempo == tempo;
+            const bool rolledOn = timed && ahead > 0.0 && rollingOn && sampleRate > 0.0 && keptTempo == tempo;
+            const bool carriesOn = timed && (rollingOn ? std::abs (ahead) <= (double) slack : ahead == 0.0);
 
             if (rolledOn)
                 current.ppq = kept.ppq + ahead * tempo / 60.0 / sampleRate;
-            else if (hasKept && (! fromHost.hasSamples || (timed && std::abs (ahead) <= (double) slack)))
+            else if (hasKept && (! fromHost.hasSamples || carriesOn))
                 current.ppq = kept.ppq;
             else if (fromHost.hasSamples && sampleRate > 0.0)
                 current.ppq = (double) fromHost.samples / sampleRate * tempo / 60.0;

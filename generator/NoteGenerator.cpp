@@ -48,6 +48,9 @@ void VeskAudioProcessor::followControllers (const juce::MidiBuffer& midi)
         const int controller = meta.data[1] & 0x7f;
         const int value = meta.data[2] & 0x7f;
 
+        if (vesk::isChannelModeController (controller))
+            continue;
+
         if (ccLearnArmed.exchange (false))
             morphCC.store (controller);
 
@@ -126,6 +129,7 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     bool playing = false;
     bool internalClock = true;
+    bool beatFromHost = false;
     double bpm = internalTempo;
     HostPosition host;
 
@@ -136,10 +140,11 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     else
     {
         // Only LV2 hosts report between blocks; elsewhere a block without a position is a stop.
-        host = hostFollower.follow (HostPosition::read (getPlayHead()), n, sr, internalTempo,
-                                    wrapperType == wrapperType_LV2);
+        const auto raw = HostPosition::read (getPlayHead());
+        host = hostFollower.follow (raw, n, sr, internalTempo, wrapperType == wrapperType_LV2);
 
         playing = host.exists && host.playing;
+        beatFromHost = raw.hasPpq;
         internalClock = choiceOf (tempoSourceParam) == 1;
 
         if (! internalClock && host.hasBpm)
@@ -286,10 +291,15 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int eventLimit = wrapperType == wrapperType_LV2 ? vesk::lv2MaxOutputEvents - midi.getNumEvents()
                                                           : std::numeric_limits<int>::max();
 
-    runEvents (midi, pos, blockEnd, bps, bpm, n, eventLimit);
+    // A host's rounded beat can put a line just before the end of the block that really ends on
+    // it; at a start that block is Ardour's pre-roll, whose notes never reach the take. What is
+    // due that close to the end plays at the start of the next block, which the host puts on it.
+    const double dueBefore = beatFromHost && ! internalClock ? blockEnd - vesk::hostBeatRounding : blockEnd;
+
+    runEvents (midi, pos, dueBefore, bps, bpm, n, eventLimit);
 }
 
-void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n,
+void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double dueBefore, double bps, double bpm, int n,
                                     int eventLimit)
 {
     ScaleSnapshot snapA, snapB;
@@ -303,7 +313,7 @@ void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double b
     {
         const double offBeat = heldNote >= 0 ? noteOffBeat : std::numeric_limits<double>::max();
 
-        if (juce::jmin (nextNoteBeat, offBeat) >= blockEnd)
+        if (juce::jmin (nextNoteBeat, offBeat) >= dueBefore)
             break;
 
         if (heldNote >= 0 && offBeat <= nextNoteBeat) // a tie goes to the note-off

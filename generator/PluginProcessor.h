@@ -166,7 +166,7 @@ private:
     // Note generator (NoteGenerator.cpp).
     void generate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void followControllers (const juce::MidiBuffer& midi);
-    void runEvents (juce::MidiBuffer& midi, double pos, double blockEnd, double bps, double bpm, int n, int eventLimit);
+    void runEvents (juce::MidiBuffer& midi, double pos, double dueBefore, double bps, double bpm, int n, int eventLimit);
     void handOver (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     double takeTime (int mode, int syncIndex, float freeSeconds, double bpm, std::atomic<int>& randomIndex);
     double takeInterval (double bpm);

@@ -3,6 +3,7 @@
 
 #include "generator/PluginProcessor.h"
 
+#include "generator/GeneratorMath.h"
 #include "generator/StateBlock.h"
 
 namespace
@@ -38,7 +39,10 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto tree = apvts.copyState();
-    morphCC.store (vesk::readStateInt (tree, morphCCId, -1, -1));
+    // A channel mode message learned before they were told apart would never move the morph:
+    // the state reads as having none, so the menu offers to learn one.
+    const auto cc = vesk::readStateInt (tree, morphCCId, -1, -1);
+    morphCC.store (vesk::isChannelModeController (cc) ? -1 : cc);
 
     if (tree.hasProperty (currentPresetId))
     {

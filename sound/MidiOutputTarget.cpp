@@ -34,6 +34,8 @@ void MidiOutputTarget::setDevice (const juce::String& id)
         deviceId = output != nullptr ? id : juce::String();
     }
 
+    changes.fetch_add (1);
+
     // Stopping the old device's sender thread happens outside the lock as well.
     replaced.reset();
 }

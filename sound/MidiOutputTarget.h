@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <memory>
 
 namespace vesk
@@ -32,6 +33,9 @@ public:
     // The identifier of the open device, empty when none (copied under the lock).
     juce::String getDeviceId() const;
 
+    // Counts the device changes, so a poll can tell one happened without taking the lock.
+    juce::uint32 deviceChanges() const noexcept { return changes.load(); }
+
     // Guards output and deviceId.
     juce::CriticalSection lock;
 
@@ -40,6 +44,7 @@ private:
 
     std::unique_ptr<MidiOutputPort> output;
     juce::String deviceId;
+    std::atomic<juce::uint32> changes { 0 };
 
     // Audio thread only: events of skipped blocks, in order, in storage reserved up front.
     juce::MidiBuffer pending;

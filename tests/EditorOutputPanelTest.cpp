@@ -1,3 +1,4 @@
+#include "EditorHarness.h"
 #include "EditorWidgetSupport.h"
 #include "UiPixels.h"
 
@@ -111,6 +112,10 @@ TEST (EditorOutputListRules, TransposeTextTable)
         { "1 2", 12 }, { "a-b5", -5 },
         { "1234567890123456789012345678901234567890", INT_MAX }, // saturates
         { "-1234567890123456789012345678901234567890", -INT_MAX },
+        // A fraction ends the digit run and rounds as the field shows values: halves away from zero.
+        { "7.9 st", 8 }, { "7.4", 7 }, { "7.5", 8 }, { "-7.5", -8 }, { "-7.49", -7 }, { "7.", 7 },
+        { ".5", 1 }, { "-.4", 0 }, { "1 2.5", 13 }, { "7.4.9", 7 }, { "7.-3", 7 }, { "23.6 st", 24 },
+        { "1234567890123456789012345678901234567890.9", INT_MAX },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ui::parseTransposeText (c.text), c.semitones) << c.text;
@@ -285,6 +290,85 @@ TEST_F (EditorOutputPanel, APickReplacesAChoiceARestoreLeftWaiting)
     EXPECT_EQ (fake.device ("alpha").opened, 1) << "only by the other processor";
 }
 
+// A host's preset or undo recalls a state while the editor is open: the list shows the OUTPUT
+// then in force at the next tick, as a freshly built list does, and a pick after it stays picked.
+TEST_F (EditorOutputPanel, TheListShowsARecalledOutputAtTheNextTick)
+{
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    constexpr auto plugIn = juce::AudioProcessor::wrapperType_VST3;
+    constexpr auto standAlone = juce::AudioProcessor::wrapperType_Standalone;
+
+    struct Case { const char* what; Wrapper type; const char* before; const char* recalled; int shown, picked; };
+    const Case cases[] = {
+        { "plug-in: synth over MIDI to DAW", plugIn, "", "synth", 1, 50 },
+        { "plug-in: nothing over Warm Pad", plugIn, "synth", "", 50, 3 },
+        { "plug-in: Bells over Soft Saw", plugIn, "synth:saw", "synth:bells", 10, 2 },
+        { "stand-alone: a device over the engine", standAlone, "synth", "beta", 101, 100 },
+        { "stand-alone: the engine over a device", standAlone, "alpha", "synth:organ", 7, 101 },
+        { "stand-alone: another device", standAlone, "alpha", "beta", 101, 4 },
+        { "stand-alone: nothing over a device", standAlone, "alpha", "", 1, 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock state;
+        {
+            auto other = widgettest::makeProcessor (c.type);
+            other->chooseOutput (c.recalled);
+            other->getStateInformation (state);
+        }
+
+        editortest::Fixture f (c.type);
+        f.processor->chooseOutput (c.before);
+        auto& e = f.open();
+        auto& box = Access::box (e.outputPanel);
+        const auto before = box.getSelectedId();
+
+        f.processor->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (box.getSelectedId(), before) << "not before the tick";
+        e.timerCallback();
+        EXPECT_EQ (box.getSelectedId(), c.shown);
+        ui::OutputPanel fresh (*f.processor);
+        EXPECT_EQ (box.getSelectedId(), Access::box (fresh).getSelectedId());
+
+        choose (e.outputPanel, c.picked);
+        for (int i = 0; i < 3; ++i)
+            e.timerCallback();
+        EXPECT_EQ (box.getSelectedId(), c.picked);
+        EXPECT_EQ (f.processor->outputChoice(), ui::outputChoiceForId (c.picked, Access::devices (e.outputPanel)));
+    }
+}
+
+// A host restoring from its own thread: the choice goes into force when the message loop takes
+// it, and the list follows at the tick after that.
+TEST_F (EditorOutputPanel, TheListFollowsAChoiceHandedOverFromAHostThread)
+{
+    juce::MemoryBlock state;
+    {
+        auto other = widgettest::makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+        other->chooseOutput ("synth:pluck");
+        other->getStateInformation (state);
+    }
+
+    editortest::Fixture f (juce::AudioProcessor::wrapperType_VST3);
+    auto& e = f.open();
+    auto& box = Access::box (e.outputPanel);
+    ASSERT_EQ (box.getSelectedId(), ui::outputIdMidiToDaw);
+
+    std::thread host ([&] { f.processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+
+    e.timerCallback();
+    EXPECT_FALSE (f.processor->synthOn.load());
+    EXPECT_EQ (box.getSelectedId(), ui::outputIdMidiToDaw) << "still waiting, not in force";
+
+    testsupport::dispatchPendingMessages();
+    e.timerCallback();
+    EXPECT_TRUE (f.processor->synthOn.load());
+    EXPECT_EQ (box.getSelectedId(), 9);
+}
+
 TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
 {
     auto panel = makePanel();
@@ -294,7 +378,8 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
 
     struct Case { const char* text; float value; const char* shown; };
     const Case cases[] = { { "+5 st", 5.0f, "5 st" }, { "-30", -24.0f, "-24 st" }, { "abc", 0.0f, "0 st" },
-                           { "1234567890123456789012345678901234567890", 24.0f, "24 st" } };
+                           { "1234567890123456789012345678901234567890", 24.0f, "24 st" },
+                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" } };
 
     for (const auto& c : cases)
     {

@@ -23,6 +23,7 @@ struct OutputPanelTestAccess
     static float meterHold (const ui::OutputPanel& p) { return p.meterHold; }
     static juce::Rectangle<int> meterArea (const ui::OutputPanel& p) { return p.meterArea; }
     static int countdown (const ui::OutputPanel& p) { return p.rescanCountdown; }
+    static const juce::Array<juce::MidiDeviceInfo>& devices (const ui::OutputPanel& p) { return p.knownDevices; }
 };
 
 // Helpers for the editor's bound widgets: a processor under a chosen wrapper, what a host

@@ -310,6 +310,51 @@ TEST (PresetSave, AFailedSaveIsToldNamingTheFileACancelIsSilent)
     EXPECT_TRUE (scratch.folder.getChildFile ("fine.vesk").existsAsFile());
 }
 
+// JUCE's own browser turns ".", "./" and ".." typed as the name into the folder itself, or the
+// one above it: refused with a notice naming it, and nothing written beside it.
+TEST (PresetSave, AFolderChosenAsTheFileIsRefusedNamingIt)
+{
+    Fixture f;
+    auto& e = f.open();
+    Notices notices;
+    e.presetNotice = notices.presenter();
+    ScratchFolder scratch;
+    const auto shown = scratch.file ("Presets");
+    ASSERT_TRUE (shown.getChildFile ("sub").createDirectory());
+
+    struct Case { const char* typed; juce::File chosen; };
+    const Case cases[] = {
+        { ".", shown },
+        { "./", shown },
+        { "..", scratch.folder },
+        { "sub", shown.getChildFile ("sub") },
+        { "sub.vesk", {} }, // a folder named like a preset: the file's own save refuses it
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto chosen = shown.getChildFile (c.typed);
+
+        if (c.chosen != juce::File())
+            ASSERT_EQ (chosen, c.chosen);
+        else
+            ASSERT_TRUE (chosen.createDirectory());
+
+        notices.shown.clear();
+        e.savePresetAs (chosen);
+
+        ASSERT_EQ (notices.shown.size(), 1u);
+        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + chosen.getFullPathName()));
+        EXPECT_TRUE (notices.shown[0].confirmButton.isEmpty());
+        EXPECT_FALSE (chosen.getSiblingFile (chosen.getFileName() + ".vesk").exists());
+    }
+
+    juce::Array<juce::File> written;
+    scratch.folder.findChildFiles (written, juce::File::findFiles, true);
+    EXPECT_TRUE (written.isEmpty());
+}
+
 TEST (PresetSave, AnExistingFileUnderTheNameWithVeskAddedIsReplacedOnlyWhenConfirmed)
 {
     // A name with a dot is a name too: "Pad v1.2" saves as "Pad v1.2.vesk".

@@ -73,6 +73,32 @@ TEST (GeneratorMath, RoundingBlendsAndFreeTimes)
     EXPECT_DOUBLE_EQ (vesk::hostJumpThreshold (44100, 120.0 / 60.0 / 44100.0), 4.0);
 }
 
+// The first line at or after a position, a position a little past a line counting as on it; a
+// tolerance as large as the step (an absurd tempo or rate) never reaches further back than itself,
+// nor as far as half a step.
+TEST (GeneratorMath, FirstGridLineStaysNearThePosition)
+{
+    struct Case
+    {
+        double pos, step, tolerance, line;
+    };
+
+    for (const auto c : { Case { 4.0, 0.25, 0.001, 4.0 }, Case { 4.0005, 0.25, 0.001, 4.0 },
+                          Case { 4.002, 0.25, 0.001, 4.25 }, Case { -0.3, 0.25, 0.001, -0.25 },
+                          Case { 10.1, 0.25, 1.0, 10.0 }, Case { 10.1, 0.25, 0.125, 10.0 },
+                          Case { 10.2, 0.25, 0.125, 10.25 }, Case { 10.1, 0.25, 1.0e9, 10.0 },
+                          Case { 3.0, 0.0, 1.0, 3.0 } })
+    {
+        const auto line = vesk::firstGridLine (c.pos, c.step, c.tolerance);
+        EXPECT_DOUBLE_EQ (line, c.line) << c.pos << " on " << c.step << " within " << c.tolerance;
+        EXPECT_GE (line, c.pos - c.tolerance);
+        if (c.step > 0.0)
+        {
+            EXPECT_GT (line, c.pos - c.step / 2);
+        }
+    }
+}
+
 // The slots fall on the tempo grid whatever the block size: the first at sample 0 of the first
 // block, each later one at its distance from its block's start, truncated.
 TEST (Generator, NoteGridAtSeveralTemposRatesAndBlockSizes)
@@ -919,6 +945,35 @@ TEST (Generator, ControllerLearningOnAnyChannel)
 
     // In buffer order: the last message of the block wins.
     r.run (512, { cc (1, 21, 0), cc (2, 21, 127) });
+    EXPECT_FLOAT_EQ (r.get ("morphPos"), 100.0f);
+}
+
+// Channel mode messages (120 to 127) are no controllers: Ardour sends 121 and 123 on all 16
+// channels at each stop, and neither an armed learn nor a learned morph takes them.
+TEST (Generator, ChannelModeMessagesAreNeitherLearnedNorFollowed)
+{
+    BlockRunner r (standalone, 44100.0, 512);
+    r.set ("morphPos", 40.0f);
+    r.p().ccLearnArmed.store (true);
+
+    for (int channel = 1; channel <= 16; ++channel)
+        r.run (512, { cc (channel, 121, 0), cc (channel, 123, 0) });
+
+    for (int number = 120; number <= 127; ++number)
+        r.run (512, { cc (1, number, 127) });
+
+    EXPECT_TRUE (r.p().ccLearnArmed.load()) << "still waiting for a controller";
+    EXPECT_EQ (r.p().morphCC.load(), -1);
+    EXPECT_FLOAT_EQ (r.get ("morphPos"), 40.0f);
+
+    r.run (512, { cc (2, 123, 0), cc (2, 119, 127) });
+    EXPECT_FALSE (r.p().ccLearnArmed.load());
+    EXPECT_EQ (r.p().morphCC.load(), 119);
+    EXPECT_FLOAT_EQ (r.get ("morphPos"), 100.0f);
+
+    // One of them set as the morph's controller (as an older state may hold) is not followed.
+    r.p().morphCC.store (123);
+    r.run (512, { cc (1, 123, 0) });
     EXPECT_FLOAT_EQ (r.get ("morphPos"), 100.0f);
 }
 

@@ -326,6 +326,72 @@ TEST (HostPosition, ATempoAndATimeWithoutABeatKeepPlaying)
     EXPECT_EQ (bare.noteOns().size(), 8u);
 }
 
+// How Ardour 7's GUI starts its transport (1024-sample cycles): while stopped it reports a time 272
+// samples past the start, then it runs the cycle of the start split in two: 752 samples rolling
+// from 752 before the start (the track's pre-roll), then 272 from the start. An LV2 hears only the
+// time; a VST3 also the beat, rounded to 1/1920, with a time that does not go below 0. Every note
+// from the start on is on the session's 1/16 grid, the first on the first line at or after the
+// start: its notes before the start are not in the take.
+TEST (HostPosition, ArdourStartCyclesKeepTheFirstNoteOnTheStartLine)
+{
+    const double rate = 48000.0;
+    const int cycle = 1024, lead = 752;
+    const double sixteenth = 6000.0;
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        const bool vst3 = type == juce::AudioProcessor::wrapperType_VST3;
+
+        for (const juce::int64 start : { 0, 48000, 49000, 96000, 100000, 101250 })
+        {
+            SCOPED_TRACE (testing::Message() << (vst3 ? "VST3" : "LV2") << " from " << start);
+            BlockRunner r (type, rate, cycle);
+            oneNoteEverySixteenth (r);
+            r.manualPlayHead = true;
+
+            std::vector<std::pair<juce::int64, Event>> ons; // at host time
+            const auto block = [&] (bool playing, juce::int64 time, int n)
+            {
+                auto info = rolling (120.0, vst3 ? juce::jmax<juce::int64> (time, 0) : time);
+                info.setIsPlaying (playing);
+                if (vst3)
+                    info.setPpqPosition (std::round ((double) time / rate * 2.0 * 1920.0) / 1920.0);
+                r.playHead.position = info;
+                const auto clock = r.clock;
+                for (const auto& e : r.run (n))
+                    if (e.isNoteOn())
+                        ons.emplace_back (time + (e.sample - clock), e);
+            };
+
+            // A roll elsewhere first, so the follower holds an old position.
+            for (juce::int64 t = 300000; t < 310000; t += cycle)
+                block (true, t, cycle);
+            for (int k = 0; k < 8; ++k)
+                block (false, start + cycle - lead, cycle);
+            ons.clear();
+
+            block (true, start - lead, lead);
+            block (true, start, cycle - lead);
+            for (juce::int64 t = start + cycle - lead; t < start + 96000; t += cycle)
+                block (true, t, cycle);
+
+            std::vector<juce::int64> taken;
+            for (const auto& on : ons)
+                if (on.first >= start)
+                    taken.push_back (on.first);
+
+            ASSERT_GT (taken.size(), 10u);
+            // A VST3 within half of Ardour's 1/1920 beat and a sample; an LV2's beat, summed
+            // block by block, may put a note a sample early.
+            const double tolerance = vst3 ? 7.25 : 1.0;
+            EXPECT_NEAR ((double) taken.front(), std::ceil ((double) start / sixteenth) * sixteenth, tolerance)
+                << "the first note of the take";
+            for (const auto t : taken)
+                EXPECT_NEAR (std::remainder ((double) t, sixteenth), 0.0, tolerance) << "note-on at " << t;
+        }
+    }
+}
+
 // A restart forgets the followed position: the first block after it starts at the host's time.
 TEST (HostPosition, PrepareForgetsThePosition)
 {

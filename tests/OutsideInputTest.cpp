@@ -244,18 +244,11 @@ void checkReader (const Reader& reader, VeskAudioProcessor& source)
         EXPECT_TRUE (Snapshot (*next) == Snapshot (*target));
     }
 }
-} // namespace
 
-TEST (OutsideInput, HostileStateBlocks)
+Reader stateBlockReader (VeskAudioProcessor& source)
 {
-    auto source = makeProcessor();
-    scramble (*source);
-    source->morphCC = 42;
-    source->currentPreset = 7;
-    vesk::applyOutputChoice ("synth:pluck", source->synthOn, source->flavour, source->midiOutputTarget, true);
-
-    const Reader reader {
-        "state block", stateText (*source),
+    return {
+        "state block", stateText (source),
         [] (const std::string& text) {
             const auto block = frame (text);
             return vesk::readStateBlock (block.getData(), (int) block.getSize()) != nullptr;
@@ -268,8 +261,54 @@ TEST (OutsideInput, HostileStateBlocks)
         },
         [] (VeskAudioProcessor& p) { return stateText (p); },
     };
+}
 
-    checkReader (reader, *source);
+std::string fileText (const juce::File& f)
+{
+    juce::MemoryBlock bytes;
+    f.loadFileAsData (bytes);
+    return bytes.toString().toStdString();
+}
+
+Reader presetFileReader (ScratchFolder& scratch, VeskAudioProcessor& source)
+{
+    const auto saved = scratch.file ("source.vesk");
+    EXPECT_TRUE (vesk::savePresetFile (source.apvts, saved).wasOk());
+
+    return {
+        "preset file", fileText (saved),
+        [] (const std::string& text) { return vesk::readStateText (text.data(), (int) text.size()) != nullptr; },
+        [&scratch] (VeskAudioProcessor& p, const std::string& text) {
+            const auto file = scratch.file ("hostile.vesk");
+            file.replaceWithData (text.data(), text.size());
+            return static_cast<bool> (vesk::loadPresetFile (p.apvts, file));
+        },
+        [&scratch] (VeskAudioProcessor& p) {
+            const auto file = scratch.file ("again.vesk");
+            EXPECT_TRUE (vesk::savePresetFile (p.apvts, file).wasOk());
+            EXPECT_LE (file.getSize(), vesk::maxPresetFileBytes);
+            return fileText (file);
+        },
+    };
+}
+
+// The saved text with one parameter's stored value spelt otherwise.
+std::string withStoredValue (const std::string& text, const std::string& id, const std::string& value)
+{
+    const auto start = text.find ("value=\"", text.find ("id=\"" + id + "\"")) + 7;
+    return std::string (text).replace (start, text.find ('"', start) - start, value);
+}
+} // namespace
+
+TEST (OutsideInput, HostileStateBlocks)
+{
+    auto source = makeProcessor();
+    scramble (*source);
+    source->morphCC = 42;
+    source->currentPreset = 7;
+    vesk::applyOutputChoice ("synth:pluck", source->synthOn, source->flavour, source->midiOutputTarget, true);
+
+    checkReader (stateBlockReader (*source), *source);
 }
 
 TEST (OutsideInput, HostilePresetFiles)
@@ -286,33 +325,59 @@ TEST (OutsideInput, HostilePresetFiles)
         scramble (*source);
     }
 
-    auto fileText = [] (const juce::File& f) {
-        juce::MemoryBlock bytes;
-        f.loadFileAsData (bytes);
-        return bytes.toString().toStdString();
-    };
-
-    const auto saved = scratch.file ("source.vesk");
-    ASSERT_TRUE (vesk::savePresetFile (source->apvts, saved).wasOk());
-    ASSERT_NE (fileText (saved).find ("morphCC=\"42\""), std::string::npos);
-
-    const Reader reader {
-        "preset file", fileText (saved),
-        [] (const std::string& text) { return vesk::readStateText (text.data(), (int) text.size()) != nullptr; },
-        [&scratch] (VeskAudioProcessor& p, const std::string& text) {
-            const auto file = scratch.file ("hostile.vesk");
-            file.replaceWithData (text.data(), text.size());
-            return static_cast<bool> (vesk::loadPresetFile (p.apvts, file));
-        },
-        [&scratch, fileText] (VeskAudioProcessor& p) {
-            const auto file = scratch.file ("again.vesk");
-            EXPECT_TRUE (vesk::savePresetFile (p.apvts, file).wasOk());
-            EXPECT_LE (file.getSize(), vesk::maxPresetFileBytes);
-            return fileText (file);
-        },
-    };
+    const auto reader = presetFileReader (scratch, *source);
+    ASSERT_NE (reader.savedText.find ("morphCC=\"42\""), std::string::npos);
 
     checkReader (reader, *source);
+}
+
+// However a stored number is spelt, one beyond a double's range keeps its parameter and one
+// within it is read as the number it is (then clamped to the range, 0..100 here).
+TEST (OutsideInput, StoredNumbersInEverySpelling)
+{
+    const auto zeros = [] (int n) { return std::string ((size_t) n, '0'); };
+    const auto kept = std::optional<float>();
+
+    struct Case { std::string value; std::optional<float> morphPos; };
+    const Case cases[] = {
+        { "1" + zeros (1100), kept },
+        { std::string (2000, '9'), kept },
+        { "-1" + zeros (1100), kept },
+        { " +1" + zeros (5000) + ".5", kept },
+        { "1" + zeros (999), kept },
+        { "1e999", kept },
+        { "1" + zeros (300), 100.0f },
+        { "-1" + zeros (300), 0.0f },
+        { "0.01e310", 100.0f },           // 1e308: a double still
+        { "1" + zeros (1100) + "e-1099", 10.0f },
+        { "0." + zeros (400) + "42e402", 42.0f },
+        { zeros (40) + "42." + zeros (40) + "1", 42.0f },
+        { "0e400", 0.0f },                // zero, whatever its exponent
+        { "5e-400", 0.0f },               // too small for a double: zero, as before
+        { "0." + zeros (1100) + "5", 0.0f },
+        { "12.5", 12.5f },
+        { "12.5e0", 12.5f },
+        { "1250e-2", 12.5f },
+    };
+
+    ScratchFolder scratch;
+    auto source = makeProcessor();
+    scramble (*source);
+
+    for (const auto& reader : { stateBlockReader (*source), presetFileReader (scratch, *source) })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (reader.name) + ": " + c.value.substr (0, 40) + " (" + std::to_string (c.value.size()) + " characters)");
+            auto target = makeProcessor();
+            target->apvts.getParameter ("morphPos")->setValueNotifyingHost (0.25f);
+
+            reader.load (*target, withStoredValue (reader.savedText, "morphPos", c.value));
+            EXPECT_NEAR (target->apvts.getRawParameterValue ("morphPos")->load(), c.morphPos.value_or (25.0f), 1.0e-4f);
+            EXPECT_EQ (target->apvts.getRawParameterValue ("transpose")->load(), source->apvts.getRawParameterValue ("transpose")->load())
+                << "the rest of the state counts";
+        }
+    }
 }
 
 // The reader on its own: its bounds, and the spellings that must still be read.

@@ -622,6 +622,24 @@ TEST_F (State, PropertiesAreTakenAsStored)
     EXPECT_EQ (target->currentPreset.load(), 55);
 }
 
+// A channel mode message (120 to 127) is no controller the morph can follow: a state that
+// learned one loads with none, so the menu offers Learn; the controllers below stay as stored.
+TEST_F (State, AStoredChannelModeMessageReadsAsNoController)
+{
+    const auto text = textOf (stateOf (*source));
+    const std::pair<const char*, int> cases[] = { { "0", 0 }, { "119", 119 }, { "120", -1 }, { "123", -1 },
+                                                  { "127", -1 }, { "128", 128 }, { "-1", -1 } };
+
+    for (const auto& [stored, read] : cases)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        target->morphCC = 9;
+        restore (*target, frame (text.replace ("morphCC=\"42\"", "morphCC=\"" + juce::String (stored) + "\"")));
+        EXPECT_EQ (target->morphCC.load(), read) << stored;
+        EXPECT_EQ (target->currentPreset.load(), 7) << "the rest of the block counts";
+    }
+}
+
 namespace
 {
 // The block's text with one parameter's stored value replaced.

@@ -237,6 +237,13 @@ TEST (UpdateManifest, NumbersTooLongForTheParserAreNoAnswer)
         { R"("x": 1.)" + tooLong, false },
         { R"("x": 1e)" + tooLong, false },
         { R"("x": [1, 2, -)" + tooLong + "]", false },
+        // The exponent goes into an int: ten digits could wrap 1e4294967297 to 10.
+        { R"("x": 1e999999999)", true },
+        { R"("x": -1.5E-000000001)", true },
+        { R"("e": "1e4294967297", "y": 1)", true },
+        { R"("x": 1e4294967297)", false },
+        { R"("x": 1.5e-4294967295)", false },
+        { R"("x": 2.E+0000000001)", false },
     };
 
     for (const auto& c : cases)
@@ -246,6 +253,12 @@ TEST (UpdateManifest, NumbersTooLongForTheParserAreNoAnswer)
     }
 
     EXPECT_EQ (jsonShape ("[12, \"123456\", 1234]").longestDigitRun, 4);
+    EXPECT_EQ (jsonShape ("[1e12, \"1e123\", 3E-1234, 1.5e+1, true]").longestExponent, 4);
+
+    // A number as the version: one whose exponent would wrap offers no false update.
+    for (const auto* version : { "1e4294967297", "1.5e-4294967295" })
+        EXPECT_TRUE (readManifest (manifestWithEntry (juce::String (R"({"version": )") + version + "}"), slug, server).latest.isEmpty())
+            << version;
 }
 
 TEST (UpdateManifest, EmptySlugFindsNothing)

@@ -228,14 +228,30 @@ bool isAcceptablePage (const juce::String& page, const juce::String& server)
 JsonShape jsonShape (const juce::String& text)
 {
     JsonShape shape;
-    int depth = 0, digitRun = 0;
+    int depth = 0, digitRun = 0, exponentRun = 0;
     juce::juce_wchar quote = 0; // the open string's quote; JUCE's parser also takes '...' values
+
+    // Where a number outside strings has got to: its digits and point, its 'e' and sign, its exponent.
+    enum class Number { none, mantissa, exponentMark, exponent } number = Number::none;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         auto c = *p;
-        digitRun = (quote == 0 && c >= '0' && c <= '9') ? digitRun + 1 : 0;
+        const auto isDigit = (c >= '0' && c <= '9');
+        digitRun = (quote == 0 && isDigit) ? digitRun + 1 : 0;
         shape.longestDigitRun = juce::jmax (shape.longestDigitRun, digitRun);
+
+        if (quote != 0)
+            number = Number::none;
+        else if (isDigit)
+            number = (number == Number::exponentMark || number == Number::exponent) ? Number::exponent : Number::mantissa;
+        else if ((c == 'e' || c == 'E') && number == Number::mantissa)
+            number = Number::exponentMark;
+        else if (! ((c == '.' && number == Number::mantissa) || ((c == '+' || c == '-') && number == Number::exponentMark)))
+            number = Number::none;
+
+        exponentRun = number == Number::exponent ? exponentRun + 1 : 0;
+        shape.longestExponent = juce::jmax (shape.longestExponent, exponentRun);
 
         if (quote != 0)
         {
@@ -271,7 +287,10 @@ Answer readManifest (const juce::String& text, const juce::String& slug, const j
     if (text.isEmpty() || slug.isEmpty())
         return {};
 
-    if (const auto shape = jsonShape (text); shape.depth > maxManifestNesting || shape.longestDigitRun > maxManifestDigitRun)
+    const auto shape = jsonShape (text);
+
+    if (shape.depth > maxManifestNesting || shape.longestDigitRun > maxManifestDigitRun
+        || shape.longestExponent > maxManifestExponentDigits)
         return {};
 
     auto root = juce::JSON::parse (text);

@@ -49,15 +49,18 @@ namespace update
     };
 
     inline constexpr int maxManifestDigitRun = 15;
+    inline constexpr int maxManifestExponentDigits = 9; // the exponent is read into an int
 
     /** What JUCE's JSON parser would make of a text's shape, strings in either quote skipped: how
-        deeply arrays and objects nest, and the longest run of digits. The parser recurses per
-        level, and reads a number's digits and exponent into integers that overflow (undefined
-        behaviour), so a small hostile body could otherwise exhaust the stack or worse. */
+        deeply arrays and objects nest, the longest run of digits and the longest exponent (the
+        digits after a number's 'e' and sign). The parser recurses per level, and reads a number's
+        digits into an int64 and its exponent into an int, which overflow (undefined behaviour),
+        so a small hostile body could otherwise exhaust the stack or worse. */
     struct JsonShape
     {
         int depth = 0;
         int longestDigitRun = 0;
+        int longestExponent = 0;
     };
 
     JsonShape jsonShape (const juce::String& text);
@@ -65,8 +68,8 @@ namespace update
     inline int jsonNestingDepth (const juce::String& text) { return jsonShape (text).depth; }
 
     /** Reads the manifest text for a product; anything unusable, nested deeper than
-        maxManifestNesting, or with a number of more than maxManifestDigitRun digits in a row, gives
-        an empty answer. */
+        maxManifestNesting, or with a number of more than maxManifestDigitRun digits in a row or an
+        exponent of more than maxManifestExponentDigits digits, gives an empty answer. */
     Answer readManifest (const juce::String& text, const juce::String& slug, const juce::String& server);
 
     /** Where a redirect may lead from `current`: an absolute https address or a path on the same
