@@ -84,6 +84,21 @@ inline std::vector<float> parameterValues (VeskAudioProcessor& processor)
     return values;
 }
 
+// Stored values that once moved on a round trip, for the seeds: skewed ones, and stepped ones a
+// hair past where their float rounds to a step's midpoint.
+inline void setMovingValues (juce::XmlElement& state)
+{
+    const char* values[][2] = { { "morphDurFree", "60.00000381469727" }, { "lengthFree", "2.08293294906616" },
+                                { "aVelMin", "1.4999999403953554" }, { "aVelMax", "101.49999618530275" },
+                                { "bOctMax", "4.4999997615814218" }, { "aRoot", "6.4999997615814218" },
+                                { "intervalSync", "2.4999998807907109" } };
+
+    for (auto* child : state.getChildIterator())
+        for (const auto& [id, value] : values)
+            if (child->getStringAttribute ("id") == id)
+                child->setAttribute ("value", value);
+}
+
 // A few blocks with the loaded settings, as the stand-alone app plays them. Aborts on a block
 // that floods notes, a note-off for no note, or audio or a position that is no finite number.
 inline void play (VeskAudioProcessor& processor)

@@ -55,6 +55,12 @@ void writeSeeds (const char* folder)
     writeSeed (dir, "unknown", restored.replace ("<VeskState ", "<VeskState extra='\"\"' ")
                                    .replace ("</VeskState>", "<PARAM id=\"unknown\" value=\"1\"/></VeskState>"));
     writeSeed (dir, "values", fresh.replace ("value=\"0.0\"", "value=\"nan\"").replace ("value=\"1.0\"", "value=\"1e999\""));
+
+    if (auto moving = juce::parseXML (restored))
+    {
+        vesk::fuzz::setMovingValues (*moving);
+        writeSeed (dir, "moving", moving->toString());
+    }
 }
 } // namespace
 

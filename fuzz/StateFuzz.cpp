@@ -84,6 +84,13 @@ void writeSeeds (const char* folder)
     framed ("unknown", text.replace ("<VeskState ", "<VeskState extra='\"\"' ")
                            .replace ("</VeskState>", "<PARAM id=\"unknown\" value=\"1\"/></VeskState>"));
     framed ("overlong", text.replace ("<PARAM ", juce::String::fromUTF8 ("\xc0\xbc?pi?\xc0\xbe") + "<PARAM "));
+
+    if (auto moving = juce::parseXML (text))
+    {
+        vesk::fuzz::setMovingValues (*moving);
+        juce::AudioProcessor::copyXmlToBinary (*moving, block);
+        writeSeed (dir, "moving", block);
+    }
 }
 
 } // namespace
