@@ -101,7 +101,7 @@ juce::File presetFileTarget (const juce::File& chosen)
 
 juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file)
 {
-    const auto text = presetFileText (apvts.copyState());
+    const auto text = presetFileText (savedParameterState (apvts));
 
     if (text.isEmpty())
         return juce::Result::fail ("The settings could not be turned into a preset.");

@@ -4,12 +4,10 @@
 // few played blocks that must stay sane, and the check that a save loads again to itself.
 
 #include "generator/PluginProcessor.h"
-#include "generator/StateBlock.h"
 #include "sound/MidiDeviceBackend.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -69,21 +67,36 @@ inline std::unique_ptr<VeskAudioProcessor> makeStandalone()
     return processor;
 }
 
+// What the program holds of each parameter: the normalised value a host sees and the plain one
+// the generator reads.
 inline std::vector<float> parameterValues (VeskAudioProcessor& processor)
 {
     std::vector<float> values;
 
     for (auto* p : processor.getParameters())
+    {
         values.push_back (p->getValue());
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            values.push_back (processor.apvts.getRawParameterValue (ranged->paramID)->load());
+    }
 
     return values;
 }
 
-// The same settings after a save and a restore: each value within the last bit a restore may move.
-inline bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
+// Stored values that once moved on a round trip, for the seeds: skewed ones, and stepped ones a
+// hair past where their float rounds to a step's midpoint.
+inline void setMovingValues (juce::XmlElement& state)
 {
-    return a.size() == b.size()
-        && std::equal (a.begin(), a.end(), b.begin(), [] (float x, float y) { return std::abs (x - y) <= normalisedRoundTripSlack; });
+    const char* values[][2] = { { "morphDurFree", "60.00000381469727" }, { "lengthFree", "2.08293294906616" },
+                                { "aVelMin", "1.4999999403953554" }, { "aVelMax", "101.49999618530275" },
+                                { "bOctMax", "4.4999997615814218" }, { "aRoot", "6.4999997615814218" },
+                                { "intervalSync", "2.4999998807907109" } };
+
+    for (auto* child : state.getChildIterator())
+        for (const auto& [id, value] : values)
+            if (child->getStringAttribute ("id") == id)
+                child->setAttribute ("value", value);
 }
 
 // A few blocks with the loaded settings, as the stand-alone app plays them. Aborts on a block

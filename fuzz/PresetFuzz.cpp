@@ -55,6 +55,12 @@ void writeSeeds (const char* folder)
     writeSeed (dir, "unknown", restored.replace ("<VeskState ", "<VeskState extra='\"\"' ")
                                    .replace ("</VeskState>", "<PARAM id=\"unknown\" value=\"1\"/></VeskState>"));
     writeSeed (dir, "values", fresh.replace ("value=\"0.0\"", "value=\"nan\"").replace ("value=\"1.0\"", "value=\"1e999\""));
+
+    if (auto moving = juce::parseXML (restored))
+    {
+        vesk::fuzz::setMovingValues (*moving);
+        writeSeed (dir, "moving", moving->toString());
+    }
 }
 } // namespace
 
@@ -107,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto again = vesk::fuzz::makeStandalone();
 
-    if (vesk::loadPresetFile (again->apvts, saved).failed() || ! vesk::fuzz::sameValues (vesk::fuzz::parameterValues (*again), loaded))
+    if (vesk::loadPresetFile (again->apvts, saved).failed() || vesk::fuzz::parameterValues (*again) != loaded)
         std::abort(); // what the program saved does not load back to the same values
 
     if (vesk::savePresetFile (again->apvts, savedAgain).failed() || bytesOf (savedAgain) != bytesOf (saved))

@@ -2,7 +2,7 @@
 // a few blocks with what came of it, then saves and restores that. Any crash, leak or undefined
 // behaviour ends the run, and so does a block that floods notes, sends a note-off for no note or
 // carries audio that is not a finite number, and a save that does not restore to the same
-// settings.
+// settings or does not save again to the same bytes.
 
 #include "fuzz/FuzzSupport.h"
 #include "generator/StateBlock.h"
@@ -84,6 +84,13 @@ void writeSeeds (const char* folder)
     framed ("unknown", text.replace ("<VeskState ", "<VeskState extra='\"\"' ")
                            .replace ("</VeskState>", "<PARAM id=\"unknown\" value=\"1\"/></VeskState>"));
     framed ("overlong", text.replace ("<PARAM ", juce::String::fromUTF8 ("\xc0\xbc?pi?\xc0\xbe") + "<PARAM "));
+
+    if (auto moving = juce::parseXML (text))
+    {
+        vesk::fuzz::setMovingValues (*moving);
+        juce::AudioProcessor::copyXmlToBinary (*moving, block);
+        writeSeed (dir, "moving", block);
+    }
 }
 
 } // namespace
@@ -113,12 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
 
-    // What the program saved loads back to the same settings.
+    // What the program saved loads back to the same settings, and saves again to the same bytes.
     auto again = vesk::fuzz::makeStandalone();
     again->setStateInformation (saved.getData(), (int) saved.getSize());
 
-    if (! vesk::fuzz::sameValues (vesk::fuzz::parameterValues (*again), vesk::fuzz::parameterValues (*processor))
+    if (vesk::fuzz::parameterValues (*again) != vesk::fuzz::parameterValues (*processor)
         || again->morphCC.load() != processor->morphCC.load() || again->currentPreset.load() != processor->currentPreset.load())
+        std::abort();
+
+    juce::MemoryBlock savedAgain;
+    again->getStateInformation (savedAgain);
+
+    if (savedAgain != saved)
         std::abort();
 
     return 0;

@@ -85,28 +85,42 @@ juce::ValueTree knownState (juce::AudioProcessorValueTreeState& apvts, const juc
             tree.setProperty (name, value, nullptr);
     }
 
+    const auto addParameter = [&tree] (const juce::RangedAudioParameter& parameter, float plain)
+    {
+        juce::ValueTree param { paramType };
+        param.setProperty (paramIdProperty, parameter.paramID, nullptr);
+        param.setProperty (paramValueProperty, (double) settledValue (parameter, plain), nullptr);
+        tree.appendChild (param, nullptr);
+    };
+
     for (const auto* child : xml.getChildIterator())
     {
         const auto id = child->getStringAttribute (paramIdProperty);
+        const auto* parameter = apvts.getParameter (id);
         const auto* raw = apvts.getRawParameterValue (id);
 
-        if (raw == nullptr || tree.getChildWithProperty (paramIdProperty, id).isValid())
+        if (parameter == nullptr || raw == nullptr || tree.getChildWithProperty (paramIdProperty, id).isValid())
             continue;
-
-        juce::ValueTree param { paramType };
-        param.setProperty (paramIdProperty, id, nullptr);
 
         // A value that is no finite number is replaced by the parameter's own, so it neither
         // reaches the parameter nor stays in the live tree for the next save. A missing one
         // gives the default, as the parameter tree does.
-        if (child->hasAttribute (paramValueProperty))
-        {
-            const auto value = finiteNumber (child->getStringAttribute (paramValueProperty));
-            param.setProperty (paramValueProperty, value.has_value() ? *value : (double) raw->load(), nullptr);
-        }
+        auto plain = raw->load();
 
-        tree.appendChild (param, nullptr);
+        if (! child->hasAttribute (paramValueProperty))
+            plain = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        else if (const auto value = finiteNumber (child->getStringAttribute (paramValueProperty)))
+            plain = (float) *value;
+
+        addParameter (*parameter, plain);
     }
+
+    // A parameter the element lacks takes its default, as the parameter tree gives it, here
+    // settled like the others.
+    for (auto* p : apvts.processor.getParameters())
+        if (const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! tree.getChildWithProperty (paramIdProperty, parameter->paramID).isValid())
+                addParameter (*parameter, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
     return tree;
 }
@@ -128,17 +142,51 @@ std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes)
     return xml;
 }
 
-bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml)
+float settledValue (const juce::RangedAudioParameter& parameter, float plain)
 {
-    if (! xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return false;
+    if (std::isnan (plain))
+        plain = parameter.convertFrom0to1 (parameter.getDefaultValue());
 
-    const auto tree = knownState (apvts, xml);
+    // Sixteen steps at most over morphDurFree's whole range, one for every other parameter; the
+    // bound only keeps a range that never settles from looping.
+    for (int step = 0; step < 64; ++step)
+    {
+        const auto next = parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
 
-    apvts.replaceState (tree);
+        if (next == plain)
+            return next; // the parameter's own zero, not a stored -0
 
-    // The tree skips a parameter whose denormalised value already matches, so a switch a host
-    // set to 0.31 would stay there while its value reads 0: set what the tree now holds.
+        plain = next;
+    }
+
+    return plain;
+}
+
+juce::ValueTree savedParameterState (juce::AudioProcessorValueTreeState& apvts)
+{
+    auto state = apvts.copyState();
+
+    for (auto child : state)
+    {
+        const auto* parameter = apvts.getParameter (child.getProperty (paramIdProperty).toString());
+
+        if (parameter == nullptr)
+            continue;
+
+        // A value a host's automation left that is no finite number cannot be written: the
+        // default is saved in its place.
+        const auto stored = child.getProperty (paramValueProperty);
+        const auto plain = stored.isVoid() ? apvts.getRawParameterValue (parameter->paramID)->load()
+                                           : (float) (double) stored;
+        const auto finite = std::isfinite (plain) ? plain : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        child.setProperty (paramValueProperty, (double) settledValue (*parameter, finite), nullptr);
+    }
+
+    return state;
+}
+
+void settleParameters (juce::AudioProcessorValueTreeState& apvts)
+{
     for (auto* p : apvts.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -151,14 +199,28 @@ bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juc
         if (raw == nullptr)
             continue;
 
-        // Past a float's own rounding only: a continuous value's normalised round trip may
-        // differ in the last bit, which is no change worth telling the host about.
-        const auto target = ranged->convertTo0to1 (raw->load());
+        // Setting the normalised value of a settled one gives back that very value, also as
+        // the tree's denormalised value.
+        const auto plain = settledValue (*ranged, raw->load());
+        const auto normalised = ranged->convertTo0to1 (plain);
 
-        if (std::abs (ranged->getValue() - target) > normalisedRoundTripSlack)
-            ranged->setValueNotifyingHost (target);
+        if (ranged->getValue() != normalised || raw->load() != plain)
+            ranged->setValueNotifyingHost (normalised);
     }
+}
 
+bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml)
+{
+    if (! xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return false;
+
+    const auto tree = knownState (apvts, xml);
+
+    apvts.replaceState (tree);
+
+    // The tree skips a parameter whose denormalised value already matches, so a switch a host
+    // set to 0.31 would stay there while its value reads 0: set what the tree now holds.
+    settleParameters (apvts);
     return true;
 }
 

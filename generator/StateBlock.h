@@ -18,9 +18,19 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
 // the text is refused or does not parse.
 std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes);
 
-// How far a restored parameter's normalised value may lie from its value before the save: a
-// continuous value's round trip through its stored (denormalised) text can move the last bit.
-inline constexpr float normalisedRoundTripSlack = 1.0e-6f;
+// The plain value the parameter holds for a stored one: the value its own conversions
+// (normalised and back) lead to and then keep. A skewed float range does not convert back
+// exactly, so a stored value would move a little on each load; this one stays. A stepped value
+// is snapped as the parameter snaps it.
+float settledValue (const juce::RangedAudioParameter& parameter, float plain);
+
+// The parameter tree as it is saved: a copy with every value settled, so what loads again is
+// what was written; a value that is no finite number (a host's automation) as the default.
+juce::ValueTree savedParameterState (juce::AudioProcessorValueTreeState& apvts);
+
+// Each parameter made to hold a settled value, its normalised value the one that value gives,
+// both exactly; the host hears only of those that change.
+void settleParameters (juce::AudioProcessorValueTreeState& apvts);
 
 // Makes the element the parameter tree, as replaceState does, when its tag is the tree's type in
 // any letter case; else returns false and changes nothing. Only what the program uses is kept:
@@ -28,8 +38,10 @@ inline constexpr float normalisedRoundTripSlack = 1.0e-6f;
 // of at most 1024 characters) and one child per parameter; so whatever was accepted saves
 // again as a state of the usual size, which loads again. A stored value that is not a finite
 // number (empty, "nan", "inf", "1e999") never reaches its parameter: that parameter keeps its
-// value. Afterwards every parameter reads back exactly what the tree holds, even a switch a
-// host left between its two states.
+// value. Every value is settled, and the tree holds exactly the value its parameter holds, so
+// the next save writes what every later load and save gives again; a parameter the element
+// lacks takes its default, as in the parameter tree. Afterwards every parameter reads
+// back exactly what the tree holds, even a switch a host left between its two states.
 bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml);
 
 // A whole number stored as a property (a controller, a preset index): the fallback when it is

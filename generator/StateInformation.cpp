@@ -6,8 +6,6 @@
 #include "generator/GeneratorMath.h"
 #include "generator/StateBlock.h"
 
-#include <cmath>
-
 namespace
 {
 const juce::Identifier stateVersionId { "stateVersion" };
@@ -20,18 +18,7 @@ constexpr int stateVersion = 2;
 
 void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
-
-    // A host's automation can leave a value that is not a finite number, which the framework
-    // cannot write: such a value is saved as the parameter's default.
-    for (auto child : state)
-    {
-        const auto value = child.getProperty ("value");
-
-        if ((value.isDouble() || value.isInt() || value.isInt64()) && ! std::isfinite ((double) value))
-            if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
-                child.setProperty ("value", param->convertFrom0to1 (param->getDefaultValue()), nullptr);
-    }
+    auto state = vesk::savedParameterState (apvts);
     state.setProperty (stateVersionId, stateVersion, nullptr);
     state.setProperty (morphCCId, morphCC.load(), nullptr);
     state.setProperty (standaloneOutputId, outputChoice(), nullptr);
@@ -65,6 +52,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         // Blocks from before presets were tracked: start from the first factory preset.
         presets::apply (apvts, presets::factory()[0]);
+        vesk::settleParameters (apvts);
         currentPreset.store (0);
     }
 

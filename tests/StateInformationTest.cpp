@@ -1,12 +1,18 @@
+#include "editor/PresetFile.h"
 #include "generator/PluginProcessor.h"
 #include "generator/StateBlock.h"
 #include "sound/OutputRouting.h"
 #include "support/FakeMidiDevices.h"
 #include "support/MessagePump.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -787,11 +793,252 @@ TEST_F (State, EveryParameterReadsBackWhatTheBlockHolds)
         ASSERT_NE (param, nullptr) << id;
 
         const auto expected = param->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
-        EXPECT_NEAR (param->getValue(), expected, 1.0e-6f) << id;
+        EXPECT_EQ (param->getValue(), expected) << id;
+    }
+}
 
-        if (param->getNumSteps() <= 128)
+namespace
+{
+// Every digit a double holds, as a stored value.
+juce::String storedText (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.17g", value);
+    return text;
+}
+
+// A double near m, and the doubles at and either side of where the floats next to m round apart:
+// the framework reads a stored value as a float first.
+void addNear (std::vector<double>& values, double m)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    const auto f = (float) m;
+    values.push_back (m);
+
+    for (const auto neighbour : { std::nextafter (f, -HUGE_VALF), std::nextafter (f, HUGE_VALF) })
+    {
+        const auto boundary = ((double) f + (double) neighbour) / 2.0;
+        values.insert (values.end(), { std::nextafter (boundary, -inf), boundary, std::nextafter (boundary, inf) });
+    }
+}
+
+// Stored values for one parameter: its ends, just past them and far outside; near every step's
+// midpoint; through a continuous range a dense walk, both of stored numbers and of the values a
+// host's normalised ones give.
+std::vector<double> storedValuesFor (const juce::RangedAudioParameter& p)
+{
+    const auto range = p.getNormalisableRange();
+    const double start = range.start, end = range.end;
+    std::vector<double> values { -1.0e9, 1.0e9, start - 1.0, end + 1.0 };
+    addNear (values, start);
+    addNear (values, end);
+
+    if (range.interval > 0.0f)
+    {
+        // Every midpoint of the switches, choices and whole numbers; of the tenths, one in so many.
+        const auto steps = (int) std::lround ((end - start) / range.interval);
+        const auto every = (steps + 127) / 128;
+
+        for (int k = 0; k < steps; k += every)
+            addNear (values, start + range.interval * (k + 0.5));
+
+        return values;
+    }
+
+    constexpr int walk = 400;
+
+    for (int i = 0; i <= walk; ++i)
+    {
+        const auto t = (double) i / walk;
+        values.push_back (range.skew != 1.0f ? start * std::pow (end / start, t) : start + (end - start) * t);
+        values.push_back (p.convertFrom0to1 ((float) t));
+    }
+
+    return values;
+}
+
+// What the program holds of each parameter: the normalised value a host sees, the plain one the
+// generator reads.
+std::vector<float> heldValues (VeskAudioProcessor& p)
+{
+    std::vector<float> values;
+
+    for (auto* param : p.getParameters())
+    {
+        values.push_back (param->getValue());
+        values.push_back (rawValue (p, static_cast<juce::RangedAudioParameter*> (param)->paramID));
+    }
+
+    return values;
+}
+
+// The first parameter whose held values differ, or empty.
+juce::String firstDifference (VeskAudioProcessor& p, const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return static_cast<juce::RangedAudioParameter*> (p.getParameters()[(int) (i / 2)])->paramID
+                 + (i % 2 == 0 ? " (normalised " : " (plain ") + juce::String (a[i], 9) + " against " + juce::String (b[i], 9) + ")";
+
+    return a.size() == b.size() ? juce::String() : juce::String ("a different count");
+}
+
+// What Save writes and Load reads, without the disk.
+juce::String presetFileText (VeskAudioProcessor& p)
+{
+    return vesk::presetFileText (vesk::savedParameterState (p.apvts));
+}
+
+bool loadPresetText (VeskAudioProcessor& p, const juce::String& text)
+{
+    const auto xml = vesk::readStateText (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    return xml != nullptr && vesk::replaceParameterState (p.apvts, *xml);
+}
+} // namespace
+
+// Whatever value a state or a preset file stores for any parameter, the first save after loading
+// it is what loads back to the same values and saves again to the same bytes, through both paths
+// alike; a stepped value reads as the parameter always read it, a continuous one within a few
+// float steps of what was stored.
+TEST (SavedValues, EveryStoredValueLoadsToWhatItsFirstSaveWrites)
+{
+    auto fromState = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    auto stateAgain = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    auto fromFile = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    auto fileAgain = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+
+    std::vector<juce::RangedAudioParameter*> params;
+    std::vector<std::vector<double>> stored;
+    size_t rows = 0;
+
+    for (auto* param : fromState->getParameters())
+    {
+        params.push_back (static_cast<juce::RangedAudioParameter*> (param));
+        stored.push_back (storedValuesFor (*params.back()));
+        rows = std::max (rows, stored.back().size());
+    }
+
+    // Found by the fuzzer and a probe: each moved on a round trip.
+    const std::pair<const char*, double> found[] = { { "morphDurFree", 60.00000381469727 }, { "morphDurFree", 2.08293294906616 },
+                                                     { "aVelMin", 1.4999999403953554 }, { "aVelMax", 101.49999618530275 } };
+
+    for (const auto& [id, value] : found)
+        for (size_t i = 0; i < params.size(); ++i)
+            if (params[i]->paramID == id)
+                stored[i].insert (stored[i].begin(), value);
+
+    ScratchFolder scratch;
+    const auto input = scratch.file ("input.vesk");
+    const auto saved = scratch.file ("saved.vesk");
+    const auto savedAgain = scratch.file ("again.vesk");
+
+    for (size_t row = 0; row < rows; ++row)
+    {
+        juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                            "<VeskState stateVersion=\"2\" morphCC=\"-1\" standaloneOutput=\"\" currentPreset=\"-1\">";
+        std::vector<juce::String> values;
+
+        for (size_t i = 0; i < params.size(); ++i)
         {
-            EXPECT_EQ (param->getValue(), expected) << id << ": a stepped value reads back exactly";
+            values.push_back (storedText (stored[i][row % stored[i].size()]));
+            text << "<PARAM id=\"" << params[i]->paramID << "\" value=\"" << values.back() << "\"/>";
+        }
+
+        text << "</VeskState>";
+
+        restore (*fromState, frame (text));
+        const auto state = stateOf (*fromState);
+        restore (*stateAgain, state);
+        const auto held = heldValues (*fromState);
+
+        ASSERT_EQ (firstDifference (*fromState, heldValues (*stateAgain), held), "") << "state, row " << row;
+        ASSERT_EQ (textOf (stateOf (*stateAgain)), textOf (state)) << "state, row " << row;
+
+        // The preset file's path: on disk now and then, else the same reader and writer in memory.
+        juce::String preset, presetAgain;
+
+        if (row % 16 == 0)
+        {
+            ASSERT_TRUE (input.replaceWithText (text));
+            ASSERT_TRUE (vesk::loadPresetFile (fromFile->apvts, input).wasOk());
+            ASSERT_TRUE (vesk::savePresetFile (fromFile->apvts, saved).wasOk());
+            ASSERT_TRUE (vesk::loadPresetFile (fileAgain->apvts, saved).wasOk());
+            ASSERT_TRUE (vesk::savePresetFile (fileAgain->apvts, savedAgain).wasOk());
+            preset = saved.loadFileAsString();
+            presetAgain = savedAgain.loadFileAsString();
+            ASSERT_EQ (preset, presetFileText (*fromFile)) << "row " << row;
+        }
+        else
+        {
+            ASSERT_TRUE (loadPresetText (*fromFile, text));
+            preset = presetFileText (*fromFile);
+            ASSERT_TRUE (loadPresetText (*fileAgain, preset));
+            presetAgain = presetFileText (*fileAgain);
+        }
+
+        ASSERT_EQ (firstDifference (*fromState, heldValues (*fromFile), held), "") << "preset file against state, row " << row;
+        ASSERT_EQ (firstDifference (*fromState, heldValues (*fileAgain), held), "") << "preset file, row " << row;
+        ASSERT_EQ (presetAgain, preset) << "preset file, row " << row;
+
+        for (size_t i = 0; i < params.size(); ++i)
+        {
+            const auto& p = *params[i];
+            const auto range = p.getNormalisableRange();
+            const auto plain = juce::jlimit (range.start, range.end, (float) values[i].getDoubleValue());
+            const auto read = rawValue (*fromState, p.paramID);
+
+            if (range.interval > 0.0f)
+                ASSERT_EQ (read, p.convertFrom0to1 (p.convertTo0to1 (plain))) << p.paramID << " = " << values[i];
+            else
+                ASSERT_NEAR (read, plain, 1.0e-5f * std::max (1.0f, plain)) << p.paramID << " = " << values[i];
         }
     }
+}
+
+// A host's automation leaves values a stored number cannot quite bring back (the skewed ranges do
+// not convert back exactly): the save writes what a load gives, so it loads and saves again to
+// the same bytes.
+TEST (SavedValues, ValuesAHostLeftSaveAsTheyLoad)
+{
+    auto host = makeUnder (juce::AudioProcessor::wrapperType_VST3);
+    auto fromState = makeUnder (juce::AudioProcessor::wrapperType_VST3);
+    auto fromFile = makeUnder (juce::AudioProcessor::wrapperType_VST3);
+
+    for (int walk = 0; walk < 500; ++walk)
+    {
+        int k = 0;
+
+        for (auto* param : host->getParameters())
+            param->setValueNotifyingHost (std::fmod (0.0021f * (float) walk + 0.137f * (float) k++, 1.0f));
+
+        const auto state = stateOf (*host);
+        restore (*fromState, state);
+        ASSERT_EQ (textOf (stateOf (*fromState)), textOf (state)) << "walk " << walk;
+
+        const auto preset = presetFileText (*host);
+        ASSERT_TRUE (loadPresetText (*fromFile, preset));
+        ASSERT_EQ (presetFileText (*fromFile), preset) << "walk " << walk;
+    }
+}
+
+// A preset file that lacks parameters gives them their defaults, as the parameter tree always
+// did, and the next save writes them.
+TEST (SavedValues, AParameterAFileLacksTakesItsDefaultAndIsSaved)
+{
+    auto p = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+
+    for (const auto& [id, value] : { std::pair<const char*, float> { "internalTempo", 97.0f }, { "aVelMin", 12.0f } })
+        p->apvts.getParameter (id)->setValueNotifyingHost (p->apvts.getParameter (id)->convertTo0to1 (value));
+
+    ASSERT_TRUE (loadPresetText (*p, "<VeskState><PARAM id=\"aVelMax\" value=\"100\"/></VeskState>"));
+    EXPECT_EQ (rawValue (*p, "aVelMax"), 100.0f);
+    EXPECT_EQ (rawValue (*p, "internalTempo"), 120.0f);
+    EXPECT_EQ (rawValue (*p, "aVelMin"), 1.0f);
+
+    const auto preset = presetFileText (*p);
+    auto again = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_TRUE (loadPresetText (*again, preset));
+    EXPECT_EQ (firstDifference (*p, heldValues (*again), heldValues (*p)), "");
+    EXPECT_EQ (presetFileText (*again), preset);
+    EXPECT_EQ (again->apvts.state.getNumChildren(), 64);
 }
