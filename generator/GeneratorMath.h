@@ -31,11 +31,15 @@ constexpr bool isChannelModeController (int number) noexcept
 constexpr int lv2MaxOutputEvents = (8192 - 16 - 24) / 24;
 constexpr double shortestFreeBeats = 0.001;
 
+// Beats worked out in doubles land a beat on a whole sample up to a tiny part of a sample short
+// of it: that close counts as on it.
+constexpr double beatSlackSamples = 1.0e-4;
+
 // Sample offset of beat t in a block that starts at beat pos: truncated toward zero and kept
 // inside the block, so anything already due lands on sample 0.
 inline int sampleOffset (double t, double pos, double beatsPerSample, int numSamples) noexcept
 {
-    const auto samples = (t - pos) / beatsPerSample;
+    const auto samples = (t - pos) / beatsPerSample + beatSlackSamples;
 
     if (! (samples > 0.0))
         return 0;
@@ -77,6 +81,39 @@ constexpr double onGridSamples = 0.01;
 
 // Ardour hands a VST3 its beat rounded to 1/1920 beat: up to half of that from the exact beat.
 constexpr double hostBeatRounding = 1.0 / 3840.0;
+
+// Ardour's window wraps a loop a part of a cycle after the loop's end (by the track's latency),
+// so the block before the jump back already held the loop's first line, which the take records
+// at the loop's start, and the jump lands that far past the line. (A host that wraps only
+// between blocks does the same.) So a jump back by a whole number of grid steps that lands less
+// than a block past a line, whose twin before the jump was played, carries on: the pending
+// times move back by the distance, and the pass began at that line. Any other jump back has no
+// distance and starts afresh. step 0 is no grid.
+struct LoopWrap
+{
+    double distance = 0.0;
+    double passStart = 0.0;
+};
+
+inline LoopWrap lateLoopWrap (double pos, double lastBlockEnd, double nextSlot, double step, double tolerance,
+                              double blockBeats) noexcept
+{
+    if (! (step > 0.0))
+        return {};
+
+    const auto distance = lastBlockEnd - pos;
+    const auto steps = std::round (distance / step);
+
+    if (! (steps >= 1.0) || std::abs (distance - steps * step) > tolerance)
+        return {};
+
+    const auto line = std::floor ((pos + tolerance) / step) * step;
+
+    if (pos - line >= blockBeats || nextSlot <= line + steps * step)
+        return {};
+
+    return { steps * step, line };
+}
 
 // The first line at or after beat pos of a grid of step beats counted from beat 0 (also before
 // it); a position up to tolerance beats past a line counts as on it. The tolerance stays below

@@ -1,5 +1,7 @@
 #include "generator/HostPositionFollower.h"
 
+#include "generator/GeneratorMath.h"
+
 #include <cmath>
 #include <limits>
 
@@ -54,7 +56,49 @@ juce::int64 addSaturating (juce::int64 a, juce::int64 b) noexcept
 
     return a + b;
 }
+
+constexpr double tick = 2.0 * vesk::hostBeatRounding;
+
+bool onTick (double beat) noexcept
+{
+    const auto ticks = beat / tick;
+    return std::abs (ticks - std::round (ticks)) < 1.0e-6;
+}
 } // namespace
+
+// A beat rounded to a tick lies within half a tick of the exact one. While the host rolls on at
+// one tempo, each block's tick bounds the exact beat from its own side; what they all leave is
+// a small part of a sample wide after a few blocks, and its middle is the beat. A host counts as
+// rounding once a beat on a tick is seen off the exact beat by no more than a tick: off the beat
+// its time gives at that tempo, or off the beat the block before it led to.
+double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo)
+{
+    const auto keptTempo = kept.hasBpm ? kept.bpm : tempo;
+    const bool rolledOn = hasKept && kept.playing && fromHost.playing && fromHost.hasSamples && kept.hasSamples
+                          && fromHost.samples == kept.samples && keptTempo == tempo;
+
+    if (! roundsBeat && onTick (fromHost.ppq))
+    {
+        const auto expected = rolledOn ? kept.ppq
+                                       : (fromHost.hasSamples && sampleRate > 0.0
+                                              ? (double) fromHost.samples / sampleRate * tempo / 60.0
+                                              : fromHost.ppq);
+        const auto off = std::abs (fromHost.ppq - expected);
+        roundsBeat = off > 1.0e-9 && off <= tick + 1.0e-9;
+    }
+
+    if (! roundsBeat)
+        return fromHost.ppq;
+
+    const auto low = fromHost.ppq - vesk::hostBeatRounding;
+    const auto high = fromHost.ppq + vesk::hostBeatRounding;
+    const bool narrows = rolledOn && beatBounded && juce::jmax (low, beatLow) <= juce::jmin (high, beatHigh);
+
+    beatLow = narrows ? juce::jmax (low, beatLow) : low;
+    beatHigh = narrows ? juce::jmin (high, beatHigh) : high;
+    beatBounded = true;
+    return (beatLow + beatHigh) / 2.0;
+}
 
 HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int numSamples, double sampleRate,
                                            double fallbackBpm, bool holdBetweenReports)
@@ -70,6 +114,9 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
     if (fromHost.exists)
     {
         current = fromHost;
+
+        if (fromHost.hasPpq)
+            current.ppq = unroundedBeat (fromHost, sampleRate, fromHost.hasBpm ? fromHost.bpm : fallbackBpm);
 
         // JUCE's LV2 wrapper gives a position sent inside a cycle (where the host's tempo changes)
         // to the whole block, without the sample it was sent at. A time inside the block the
@@ -101,18 +148,21 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             // so far (within two blocks: a tempo change reported from inside a cycle). A time
             // ahead of it at the same tempo is the host skipping cycles (an xrun) or moving
             // forward: the beat moves on by the time skipped, so the notes stay on the host's grid.
-            // At a start only the very time the transport stopped at carries on: a stopped host's
-            // time need not be where it starts (Ardour reports one past the start, then rolls
-            // from a cycle before it). Any other time is a relocation, placed at the current tempo.
+            // Stopped, starting or stopping, a time near the last one (within two blocks) is where
+            // the transport stopped or was put: the beat moves by the time between, so a resume
+            // keeps the session's grid through earlier tempo changes (Ardour reports a stopped
+            // transport a part of a cycle past where it stopped, and starts a cycle before that).
+            // Any other time is a relocation, placed at the current tempo.
             const auto slack = 2 * (juce::int64) juce::jmax (numSamples, 0);
             const bool timed = hasKept && fromHost.hasSamples && kept.hasSamples;
             const bool rollingOn = kept.playing && fromHost.playing;
             const auto ahead = timed ? (double) fromHost.samples - (double) kept.samples : 0.0;
             const auto keptTempo = kept.hasBpm ? kept.bpm : fallbackBpm;
             const bool rolledOn = timed && ahead > 0.0 && rollingOn && sampleRate > 0.0 && keptTempo == tempo;
-            const bool carriesOn = timed && (rollingOn ? std::abs (ahead) <= (double) slack : ahead == 0.0);
+            const bool near = timed && std::abs (ahead) <= (double) slack;
+            const bool carriesOn = near && rollingOn;
 
-            if (rolledOn)
+            if (rolledOn || (near && ! rollingOn && sampleRate > 0.0))
                 current.ppq = kept.ppq + ahead * tempo / 60.0 / sampleRate;
             else if (hasKept && (! fromHost.hasSamples || carriesOn))
                 current.ppq = kept.ppq;
@@ -141,6 +191,9 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
 
         if (kept.hasSamples)
             kept.samples = addSaturating (kept.samples, numSamples);
+
+        beatLow += numSamples * tempo / 60.0 / sampleRate;
+        beatHigh += numSamples * tempo / 60.0 / sampleRate;
     }
 
     return current;
@@ -150,4 +203,6 @@ void HostPositionFollower::reset() noexcept
 {
     kept = {};
     hasKept = false;
+    roundsBeat = false;
+    beatBounded = false;
 }

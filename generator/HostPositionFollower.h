@@ -27,7 +27,8 @@ struct HostPosition
 // when that falls inside the block, as JUCE's LV2 wrapper passes a position sent mid-cycle); else,
 // for a time ahead while
 // rolling on at the same tempo (skipped cycles), by the time skipped; else, for a relocation, to
-// the beat its new time reaches at the current tempo.
+// the beat its new time reaches at the current tempo. A host whose beat is rounded to a tick of
+// 1/1920 beat (Ardour's VST3) is followed on the exact beat that its exact times leave room for.
 class HostPositionFollower final
 {
 public:
@@ -41,9 +42,17 @@ public:
     // Forgets the position (an audio restart).
     void reset() noexcept;
 
+    // The host's beats have been seen rounded to a tick of 1/1920 beat.
+    bool beatIsRounded() const noexcept { return roundsBeat; }
+
 private:
+    double unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo);
+
     HostPosition kept;      // the position the next block starts at, with the beat filled in
     bool hasKept = false;
+    bool roundsBeat = false;
+    bool beatBounded = false; // beatLow..beatHigh hold the exact beat at the kept position
+    double beatLow = 0.0, beatHigh = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostPositionFollower)
 };

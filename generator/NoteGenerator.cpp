@@ -88,21 +88,26 @@ double VeskAudioProcessor::takeLength (double bpm)
                      randomLengthIndex);
 }
 
-// Where a run on the host's clock starts: on the next line of the host's grid (counted from its
-// beat 0) rather than wherever playback started, so a take stays on the session's grid. Random
-// intervals and every rest are whole sixteenths, so the pool's finest step keeps them all on it.
-double VeskAudioProcessor::firstSlotOnHostGrid (double pos, double bps) const
+// The host's grid, counted from its beat 0: the interval's lines, or sixteenths for Random
+// intervals (every random interval and rest is whole sixteenths); none (0) for Free.
+double VeskAudioProcessor::hostGridStep() const
 {
     const int mode = choiceOf (intervalModeParam);
 
     if (mode == vesk::timingFree)
-        return pos;
+        return 0.0;
 
-    const double step = mode == vesk::timingRandom
-                            ? *std::min_element (std::begin (params::randomPoolBars), std::end (params::randomPoolBars)) * 4.0
-                            : barsOf (params::divisionBars, choiceOf (intervalSyncParam)) * 4.0;
+    return mode == vesk::timingRandom
+               ? *std::min_element (std::begin (params::randomPoolBars), std::end (params::randomPoolBars)) * 4.0
+               : barsOf (params::divisionBars, choiceOf (intervalSyncParam)) * 4.0;
+}
 
-    return vesk::firstGridLine (pos, step, vesk::onGridSamples * bps);
+// Where a run on the host's clock starts, or goes on after a jump forward: on the next line of
+// the host's grid rather than wherever playback got to, so a take stays on the session's grid.
+double VeskAudioProcessor::firstSlotOnHostGrid (double pos, double bps) const
+{
+    const double step = hostGridStep();
+    return step > 0.0 ? vesk::firstGridLine (pos, step, vesk::onGridSamples * bps) : pos;
 }
 
 void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -210,8 +215,22 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     const double threshold = vesk::hostJumpThreshold (n, bps);
     const bool jumpedBack = ! internalClock && pos < lastBlockEndBeat - threshold;
+    const bool roundedBeat = beatFromHost && ! internalClock && hostFollower.beatIsRounded();
+    const auto wrap = jumpedBack && wasPlaying && ! changed
+                          ? vesk::lateLoopWrap (pos, lastBlockEndBeat, nextNoteBeat, hostGridStep(),
+                                                roundedBeat ? 2.0 * vesk::hostBeatRounding : vesk::onGridSamples * bps,
+                                                n * bps)
+                          : vesk::LoopWrap {};
+    const bool startsAfresh = (changed || ! wasPlaying || jumpedBack) && wrap.distance == 0.0;
 
-    if (changed || ! wasPlaying || jumpedBack)
+    if (wrap.distance > 0.0)
+    {
+        nextNoteBeat -= wrap.distance;
+        noteOffBeat -= wrap.distance;
+        restEndBeat -= wrap.distance;
+        sweepStartBeat = wrap.passStart;
+    }
+    else if (startsAfresh)
     {
         if (wasPlaying)
             sendAllNotesOff (midi);
@@ -227,7 +246,9 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     else if (nextNoteBeat < pos - threshold)
     {
-        nextNoteBeat = pos; // a slot far behind plays now rather than in a burst
+        // A slot far behind (a jump forward, a capped block) plays now rather than in a burst; on
+        // the host's clock at its next line, so the notes keep the session's grid.
+        nextNoteBeat = internalClock ? pos : firstSlotOnHostGrid (pos, bps);
     }
 
     wasPlaying = true;
@@ -291,10 +312,12 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int eventLimit = wrapperType == wrapperType_LV2 ? vesk::lv2MaxOutputEvents - midi.getNumEvents()
                                                           : std::numeric_limits<int>::max();
 
-    // A host's rounded beat can put a line just before the end of the block that really ends on
-    // it; at a start that block is Ardour's pre-roll, whose notes never reach the take. What is
-    // due that close to the end plays at the start of the next block, which the host puts on it.
-    const double dueBefore = beatFromHost && ! internalClock ? blockEnd - vesk::hostBeatRounding : blockEnd;
+    // A rounded beat can put the start line just before the end of the block that really ends on
+    // it; at a start in Ardour that block is the track's pre-roll, whose notes never reach the
+    // take. There what is due that close to the end plays at the start of the next block, which
+    // the host puts on the line. Elsewhere a block holds what is due before its end.
+    const double dueBefore = roundedBeat && startsAfresh ? blockEnd - vesk::hostBeatRounding
+                                                         : blockEnd - vesk::beatSlackSamples * bps;
 
     runEvents (midi, pos, dueBefore, bps, bpm, n, eventLimit);
 }

@@ -171,6 +171,7 @@ private:
     double takeTime (int mode, int syncIndex, float freeSeconds, double bpm, std::atomic<int>& randomIndex);
     double takeInterval (double bpm);
     double takeLength (double bpm);
+    double hostGridStep() const;
     double firstSlotOnHostGrid (double pos, double bps) const;
 
     // Sweep bookkeeping (MorphSweep.cpp).

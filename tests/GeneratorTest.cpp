@@ -73,6 +73,39 @@ TEST (GeneratorMath, RoundingBlendsAndFreeTimes)
     EXPECT_DOUBLE_EQ (vesk::hostJumpThreshold (44100, 120.0 / 60.0 / 44100.0), 4.0);
 }
 
+// A jump back that is a loop wrapped late: a whole number of steps, landing less than a block past
+// a line whose twin before the jump was played. Anything else starts afresh.
+TEST (GeneratorMath, LateLoopWrapCarriesOnOnlyPastAPlayedLine)
+{
+    struct Case
+    {
+        const char* name;
+        double pos, lastEnd, nextSlot, step;
+        double distance; // 0: starts afresh
+    };
+
+    const double past = 272.0 / 24000.0, block = 1024.0 / 24000.0, tolerance = 1.0e-6;
+    const Case cases[] = {
+        { "Ardour's wrap, 272 samples late", 4.0 + past, 12.0 + past, 12.25, 0.25, 8.0 },
+        { "a wrap between blocks, a bar long", 4.0 + past, 8.0 + past, 8.25, 1.0, 4.0 },
+        { "a wrap on the loop's end", 4.0, 12.0, 12.0, 0.25, 0.0 },
+        { "the line before the end not yet played", 4.0 + past, 12.0 + past, 12.0, 0.25, 0.0 },
+        { "not a whole number of steps", 4.0 + past, 12.1 + past, 12.25, 0.25, 0.0 },
+        { "more than a block past the line", 4.0 + 1.5 * block, 12.0 + 1.5 * block, 12.25, 0.25, 0.0 },
+        { "no grid (Free)", 4.0 + past, 12.0 + past, 12.25, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto wrap = vesk::lateLoopWrap (c.pos, c.lastEnd, c.nextSlot, c.step, tolerance, block);
+        EXPECT_DOUBLE_EQ (wrap.distance, c.distance) << c.name;
+        if (c.distance > 0.0)
+        {
+            EXPECT_DOUBLE_EQ (wrap.passStart, 4.0) << c.name;
+        }
+    }
+}
+
 // The first line at or after a position, a position a little past a line counting as on it; a
 // tolerance as large as the step (an absurd tempo or rate) never reaches further back than itself,
 // nor as far as half a step.
@@ -147,7 +180,7 @@ TEST (Generator, NoteGridAtSeveralTemposRatesAndBlockSizes)
 
             const double blockEnd = pos + c.blockSize * bps;
 
-            for (; t < blockEnd; t += interval)
+            for (; t < blockEnd - vesk::beatSlackSamples * bps; t += interval)
                 expected.push_back ((juce::int64) b * c.blockSize + vesk::sampleOffset (t, pos, bps, c.blockSize));
 
             pos = blockEnd;
@@ -452,9 +485,9 @@ TEST (Generator, HostJumpsBackAndForward)
     r.runSamples (44100 * 2, 512);
     ASSERT_GE (r.p().soundingNote.load(), 0);
 
-    // Loop back 8 beats, to between two beats: All Notes Off and a resync at the new position,
+    // Loop back 8.5 beats, to between two beats: All Notes Off and a resync at the new position,
     // whose first slot and sweep start wait for the host's next beat.
-    r.hostPpq -= 8.0;
+    r.hostPpq -= 8.5;
     const auto back = r.run (512);
     ASSERT_EQ (back.size(), 3u);
     EXPECT_TRUE (back[0].isNoteOff());
@@ -472,18 +505,25 @@ TEST (Generator, HostJumpsBackAndForward)
     for (const auto& e : r.run (512))
         EXPECT_FALSE (e.isAllNotesOff());
 
-    // Forward 8 beats: no All Notes Off; the pending slot moves to the new position.
+    // Forward 8 beats: no All Notes Off; the held note ends at once and the pending slot moves to
+    // the host's next beat.
     r.runSamples (44100 / 2 + 256, 512);
     r.hostPpq += 8.0;
-    const auto fwd = r.run (512);
-    ASSERT_EQ (fwd.size(), 2u);
-    EXPECT_TRUE (fwd[0].isNoteOff());
-    EXPECT_TRUE (fwd[1].isNoteOn());
-    EXPECT_EQ (fwd[1].sample, r.clock - 512);
+    const double fwdAt = r.hostPpq;
+    const auto jumped = r.clock;
+    const auto before = r.events.size();
+    r.runSamples (44100, 512);
+    ASSERT_GT (r.events.size(), before + 2);
+    EXPECT_TRUE (r.events[before].isNoteOff());
+    EXPECT_EQ (r.events[before].sample, jumped);
+    EXPECT_TRUE (r.events[before + 1].isNoteOn());
+    EXPECT_NEAR ((double) r.events[before + 1].sample, (double) jumped + (std::ceil (fwdAt) - fwdAt) * 22050.0, 1.0);
+    for (auto i = before; i < r.events.size(); ++i)
+        EXPECT_FALSE (r.events[i].isAllNotesOff());
 }
 
 // On the host's clock a run starts on the host's grid, counted from its beat 0, wherever
-// playback starts or jumps back to: Sync on the interval's lines, Random on sixteenths (the
+// playback starts or jumps to: Sync on the interval's lines, Random on sixteenths (the
 // pool's finest, which every random interval and rest keeps), Free at the position itself.
 TEST (Generator, HostStartsOnTheHostsGrid)
 {
@@ -507,20 +547,22 @@ TEST (Generator, HostStartsOnTheHostsGrid)
     struct Case
     {
         const char* name;
-        bool loopBack;    // from a roll at beat 20, else a start from stopped
-        double beat;      // where the host starts or jumps back to
+        double rolling;   // from a roll at this beat, else (a negative value) a start from stopped
+        double beat;      // where the host starts or jumps to
         double first[4];  // the first slot for each mode but Free
     };
 
     const Case cases[] = {
-        { "on a line", false, 4.0, { 4.0, 4.0, 4.0, 4.0 } },
-        { "a thousandth of a sample past a line", false, 4.0 + 0.001 * sample, { 4.0, 4.0, 4.0, 4.0 } },
-        { "a sample before a line", false, 4.0 - sample, { 4.0, 4.0, 4.0, 4.0 } },
-        { "a sample past a line", false, 4.0 + sample, { 4.25, 5.0, 8.0, 4.25 } },
-        { "between lines (sample 49000)", false, 49000.0 * sample, { 2.25, 3.0, 4.0, 2.25 } },
-        { "before the host's beat 0", false, -0.3, { -0.25, 0.0, 0.0, -0.25 } },
-        { "a loop back between lines", true, 8.1, { 8.25, 9.0, 12.0, 8.25 } },
-        { "a loop back to a bar", true, 8.0, { 8.0, 8.0, 8.0, 8.0 } },
+        { "on a line", -1.0, 4.0, { 4.0, 4.0, 4.0, 4.0 } },
+        { "a thousandth of a sample past a line", -1.0, 4.0 + 0.001 * sample, { 4.0, 4.0, 4.0, 4.0 } },
+        { "a sample before a line", -1.0, 4.0 - sample, { 4.0, 4.0, 4.0, 4.0 } },
+        { "a sample past a line", -1.0, 4.0 + sample, { 4.25, 5.0, 8.0, 4.25 } },
+        { "between lines (sample 49000)", -1.0, 49000.0 * sample, { 2.25, 3.0, 4.0, 2.25 } },
+        { "before the host's beat 0", -1.0, -0.3, { -0.25, 0.0, 0.0, -0.25 } },
+        { "a loop back between lines", 20.0, 8.1, { 8.25, 9.0, 12.0, 8.25 } },
+        { "a loop back to a bar", 20.0, 8.0, { 8.0, 8.0, 8.0, 8.0 } },
+        { "a jump forward between lines", 2.0, 37.3, { 37.5, 38.0, 40.0, 37.5 } },
+        { "a jump forward to a bar", 2.0, 40.0, { 40.0, 40.0, 40.0, 40.0 } },
     };
 
     for (const auto& c : cases)
@@ -535,19 +577,30 @@ TEST (Generator, HostStartsOnTheHostsGrid)
             r.set ("intervalMode", (float) mode.intervalMode);
             r.set ("intervalFree", 0.5f);
 
-            if (c.loopBack)
+            if (c.rolling >= 0.0)
             {
-                r.host (true, 120.0, 20.0);
+                r.host (true, 120.0, c.rolling);
                 r.runSamples (24000, 512);
             }
 
+            const bool forward = c.rolling >= 0.0 && c.beat > c.rolling;
+            const double sweepStart = VeskGeneratorTestAccess::sweepStartBeat (r.p());
             r.host (true, 120.0, c.beat);
             const auto start = r.clock;
             const auto startEvents = r.events.size();
             r.runSamples (10 * 24000, 512); // past the second line of the longest grid
 
             const double first = mode.step > 0.0 ? c.first[m] : c.beat;
-            EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), first) << "the sweep starts with it";
+            if (forward)
+            {
+                EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), sweepStart) << "the sweep goes on";
+                for (auto i = startEvents; i < r.events.size(); ++i)
+                    EXPECT_FALSE (r.events[i].isAllNotesOff());
+            }
+            else
+            {
+                EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), first) << "the sweep starts with it";
+            }
 
             std::vector<double> beats; // of the note-ons since the start, by their samples
             for (auto i = startEvents; i < r.events.size(); ++i)

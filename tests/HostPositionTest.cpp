@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using gentest::BlockRunner;
@@ -75,6 +76,60 @@ void expectEveryNoteEndsOnce (const std::vector<Event>& events, bool stopped = f
         EXPECT_EQ (held, -1) << "a note still hangs at the end";
     }
 }
+
+// What Ardour 7.3's window tells the plug-in, cycle by cycle: an LV2 gets a time and a tempo, a
+// VST3 also a beat rounded to 1/1920, with a time that does not go below 0. Note events are kept
+// at the host's time they were played at.
+struct ArdourWindow
+{
+    ArdourWindow (juce::AudioProcessor::WrapperType type, std::function<double (double)> beatOfTime,
+                  std::function<double (double)> tempoOfTime)
+        : r (type, rate, cycle), vst3 (type == juce::AudioProcessor::wrapperType_VST3),
+          beatAt (std::move (beatOfTime)), tempoAt (std::move (tempoOfTime))
+    {
+        oneNoteEverySixteenth (r);
+        r.manualPlayHead = true;
+    }
+
+    void block (bool playing, juce::int64 time, int n)
+    {
+        auto info = rolling (tempoAt ((double) time), vst3 ? juce::jmax<juce::int64> (time, 0) : time);
+        info.setIsPlaying (playing);
+        if (vst3)
+            info.setPpqPosition (std::round (beatAt ((double) time) * 1920.0) / 1920.0);
+        r.playHead.position = info;
+        const auto clock = r.clock;
+        for (const auto& e : r.run (n))
+            events.emplace_back (time + (e.sample - clock), e);
+    }
+
+    // Rolls whole cycles from time to before end; returns where the next cycle starts.
+    juce::int64 roll (juce::int64 time, juce::int64 end)
+    {
+        for (; time < end; time += cycle)
+            block (true, time, cycle);
+        return time;
+    }
+
+    // A start at S: stopped while told S + 272, then the cycle of the start split in two (the
+    // track's pre-roll from S - 752, then S); returns where the next cycle starts.
+    juce::int64 start (juce::int64 at)
+    {
+        for (int k = 0; k < 8; ++k)
+            block (false, at + lag, cycle);
+        block (true, at - (cycle - lag), cycle - lag);
+        block (true, at, lag);
+        return at + lag;
+    }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int cycle = 1024, lag = 272;
+
+    BlockRunner r;
+    bool vst3;
+    std::function<double (double)> beatAt, tempoAt;
+    std::vector<std::pair<juce::int64, Event>> events; // at host time
+};
 } // namespace
 
 // An LV2 host such as jalv reports a time and a tempo, no beat, and only when the transport
@@ -326,68 +381,301 @@ TEST (HostPosition, ATempoAndATimeWithoutABeatKeepPlaying)
     EXPECT_EQ (bare.noteOns().size(), 8u);
 }
 
-// How Ardour 7's GUI starts its transport (1024-sample cycles): while stopped it reports a time 272
-// samples past the start, then it runs the cycle of the start split in two: 752 samples rolling
-// from 752 before the start (the track's pre-roll), then 272 from the start. An LV2 hears only the
-// time; a VST3 also the beat, rounded to 1/1920, with a time that does not go below 0. Every note
-// from the start on is on the session's 1/16 grid, the first on the first line at or after the
-// start: its notes before the start are not in the take.
-TEST (HostPosition, ArdourStartCyclesKeepTheFirstNoteOnTheStartLine)
+// A host that reports the exact beat in every block (most VST3 hosts): every note-on and note-off
+// on its own sample, at any block size and tempo, from any start. A host that rounds its beat to
+// 1/1920 plays every line once, within its rounding.
+TEST (HostPosition, ExactBeatsPlayOnTheirOwnSample)
 {
-    const double rate = 48000.0;
-    const int cycle = 1024, lead = 752;
-    const double sixteenth = 6000.0;
-
-    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    struct Case
     {
-        const bool vst3 = type == juce::AudioProcessor::wrapperType_VST3;
+        double bpm;
+        int block;
+        double rate;
+        bool rounded; // to 1/1920 beat, as Ardour gives a VST3
+    };
 
-        for (const juce::int64 start : { 0, 48000, 49000, 96000, 100000, 101250 })
+    const Case cases[] = {
+        { 120.0, 1, 48000.0, false },    { 120.0, 4, 44100.0, false },   { 20.0, 64, 48000.0, false },
+        { 120.0, 6003, 44100.0, false }, { 10.0, 1024, 48000.0, false }, { 300.0, 8192, 44100.0, false },
+        { 97.3, 512, 44100.0, false },   { 300.0, 1, 44100.0, false },   { 120.0, 1024, 48000.0, true },
+        { 90.0, 1024, 48000.0, true },   { 133.0, 333, 44100.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const double from : { 0.0, 1.37 })
         {
-            SCOPED_TRACE (testing::Message() << (vst3 ? "VST3" : "LV2") << " from " << start);
-            BlockRunner r (type, rate, cycle);
+            SCOPED_TRACE (testing::Message() << c.bpm << " BPM, blocks of " << c.block << " at " << c.rate
+                                             << (c.rounded ? ", rounded beats" : "") << ", from beat " << from);
+            BlockRunner r (juce::AudioProcessor::wrapperType_VST3, c.rate, c.block);
             oneNoteEverySixteenth (r);
+            r.set ("lengthSync", 7.0f); // half a sixteenth: note-offs between the lines
             r.manualPlayHead = true;
 
-            std::vector<std::pair<juce::int64, Event>> ons; // at host time
-            const auto block = [&] (bool playing, juce::int64 time, int n)
+            const double bps = c.bpm / 60.0 / c.rate;
+            const juce::int64 first = 12345; // the host's time at the start
+            const int notes = 17;
+            const auto end = (juce::int64) std::ceil ((notes * 0.25 + 0.25) / bps);
+
+            while (r.clock < end)
             {
-                auto info = rolling (120.0, vst3 ? juce::jmax<juce::int64> (time, 0) : time);
-                info.setIsPlaying (playing);
-                if (vst3)
-                    info.setPpqPosition (std::round ((double) time / rate * 2.0 * 1920.0) / 1920.0);
+                const double beat = from + (double) r.clock * bps;
+                auto info = rolling (c.bpm, first + r.clock);
+                info.setPpqPosition (c.rounded ? std::round (beat * 1920.0) / 1920.0 : beat);
+                r.playHead.position = info;
+                r.run (c.block);
+            }
+
+            // The exact sample of each event, counted from the start.
+            const double firstLine = std::ceil (from * 4.0) / 4.0;
+            const double tolerance = c.rounded ? 1.0 / 3840.0 / bps + 1.0 : 0.0;
+            int on = 0, off = 0;
+            for (const auto& e : r.events)
+            {
+                ASSERT_TRUE (e.isNoteOn() || e.isNoteOff()) << "at " << e.sample;
+                const auto k = e.isNoteOn() ? on++ : off++;
+                const double beat = firstLine + k * 0.25 + (e.isNoteOn() ? 0.0 : 0.125);
+                const double exact = (beat - from) / bps;
+
+                if (c.rounded)
+                {
+                    EXPECT_NEAR ((double) e.sample, exact, tolerance) << (e.isNoteOn() ? "note-on " : "note-off ") << k;
+                }
+                else
+                {
+                    EXPECT_TRUE ((double) e.sample <= exact + 1.0e-3 && (double) e.sample > exact - 1.0)
+                        << (e.isNoteOn() ? "note-on " : "note-off ") << k << " at " << e.sample << ", due at " << exact;
+                }
+            }
+
+            EXPECT_GE (on, notes);
+            EXPECT_LE (on - off, 1);
+            expectEveryNoteEndsOnce (r.events);
+        }
+    }
+}
+
+// A host with exact beats that loops, splitting the block at the loop's end: a line just before
+// the end (1 to 5 samples) plays on every pass, on its own sample, as does every other line.
+TEST (HostPosition, ALineJustBeforeALoopsEndPlaysOnEveryPass)
+{
+    constexpr double rate = 48000.0, samplesPerBeat = 24000.0;
+    constexpr int block = 512;
+
+    for (const int late : { 1, 2, 3, 5 })
+    {
+        SCOPED_TRACE (testing::Message() << "the loop ends " << late << " samples after a line");
+        BlockRunner r (juce::AudioProcessor::wrapperType_VST3, rate, block);
+        oneNoteEverySixteenth (r);
+        r.set ("lengthSync", 7.0f);
+        r.manualPlayHead = true;
+
+        const juce::int64 loopStart = 48000, loopEnd = 96000 + late; // beats 2 to 4, and a little
+        juce::int64 time = loopStart;
+        std::vector<std::pair<int, juce::int64>> ons; // pass, host time
+
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            while (time < loopEnd)
+            {
+                const auto n = (int) juce::jmin<juce::int64> (block, loopEnd - time);
+                auto info = rolling (120.0, time);
+                info.setPpqPosition ((double) time / samplesPerBeat);
                 r.playHead.position = info;
                 const auto clock = r.clock;
                 for (const auto& e : r.run (n))
                     if (e.isNoteOn())
-                        ons.emplace_back (time + (e.sample - clock), e);
-            };
+                        ons.emplace_back (pass, time + (e.sample - clock));
+                time += n;
+            }
+
+            time = loopStart;
+        }
+
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            std::vector<juce::int64> lines;
+            for (const auto& [p, t] : ons)
+                if (p == pass)
+                    lines.push_back (t);
+
+            ASSERT_EQ (lines.size(), 9u) << "pass " << pass;
+            for (size_t k = 0; k < lines.size(); ++k)
+                EXPECT_EQ (lines[k], loopStart + (juce::int64) k * 6000) << "pass " << pass << ", line " << k;
+        }
+    }
+}
+
+// How Ardour 7's GUI starts its transport (1024-sample cycles): while stopped it reports a time 272
+// samples past the start, then it runs the cycle of the start split in two: 752 samples rolling
+// from 752 before the start (the track's pre-roll), then 272 from the start. Every note from the
+// start on is on the session's 1/16 grid, the first on the first line at or after the start: its
+// notes before the start are not in the take.
+TEST (HostPosition, ArdourStartCyclesKeepTheFirstNoteOnTheStartLine)
+{
+    const double sixteenth = 6000.0;
+    const auto beat = [] (double t) { return t / 24000.0; };
+    const auto tempo = [] (double) { return 120.0; };
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        for (const juce::int64 start : { 0, 48000, 49000, 96000, 100000, 101250 })
+        {
+            ArdourWindow w (type, beat, tempo);
+            SCOPED_TRACE (testing::Message() << (w.vst3 ? "VST3" : "LV2") << " from " << start);
 
             // A roll elsewhere first, so the follower holds an old position.
-            for (juce::int64 t = 300000; t < 310000; t += cycle)
-                block (true, t, cycle);
-            for (int k = 0; k < 8; ++k)
-                block (false, start + cycle - lead, cycle);
-            ons.clear();
-
-            block (true, start - lead, lead);
-            block (true, start, cycle - lead);
-            for (juce::int64 t = start + cycle - lead; t < start + 96000; t += cycle)
-                block (true, t, cycle);
+            w.roll (300000, 310000);
+            w.events.clear();
+            w.roll (w.start (start), start + 96000);
 
             std::vector<juce::int64> taken;
-            for (const auto& on : ons)
-                if (on.first >= start)
-                    taken.push_back (on.first);
+            for (const auto& [time, e] : w.events)
+                if (e.isNoteOn() && time >= start)
+                    taken.push_back (time);
 
             ASSERT_GT (taken.size(), 10u);
-            // A VST3 within half of Ardour's 1/1920 beat and a sample; an LV2's beat, summed
-            // block by block, may put a note a sample early.
-            const double tolerance = vst3 ? 7.25 : 1.0;
+            // A VST3 within half of Ardour's 1/1920 beat and a sample.
+            const double tolerance = w.vst3 ? 7.25 : 0.0;
             EXPECT_NEAR ((double) taken.front(), std::ceil ((double) start / sixteenth) * sixteenth, tolerance)
                 << "the first note of the take";
             for (const auto t : taken)
                 EXPECT_NEAR (std::remainder ((double) t, sixteenth), 0.0, tolerance) << "note-on at " << t;
+        }
+    }
+}
+
+// A stop and a start again without a locate, in Ardour's window, after a tempo change (120 to
+// 100 BPM at a cycle's start): the last cycle ends at T, the stopped transport is told T, and the
+// start runs its pre-roll from a cycle before T. The LV2 hears no beat, only times and tempos: it
+// resumes on the session's grid, as the VST3 does with Ardour's beat.
+TEST (HostPosition, ArdourResumeAfterATempoChangeKeepsTheSessionsGrid)
+{
+    constexpr double change = 48400.0; // a cycle's start: cycles start 272 samples past a start at 0
+    const auto beat = [] (double t) { return t < change ? t / 24000.0 : change / 24000.0 + (t - change) / 28800.0; };
+    const auto tempo = [] (double t) { return t < change ? 120.0 : 100.0; };
+
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        ArdourWindow w (type, beat, tempo);
+        SCOPED_TRACE (w.vst3 ? "VST3" : "LV2");
+
+        const auto stop = w.roll (w.start (0), 144000);
+        for (int k = 0; k < 8; ++k)
+            w.block (false, stop, ArdourWindow::cycle);
+        const auto resumed = w.events.size();
+        const auto pre = stop - ArdourWindow::cycle;
+        w.block (true, pre, ArdourWindow::cycle - ArdourWindow::lag);
+        w.block (true, stop - ArdourWindow::lag, ArdourWindow::lag);
+        w.roll (stop, stop + 96000);
+
+        size_t after = 0;
+        for (size_t i = 0; i < w.events.size(); ++i)
+        {
+            const auto& [time, e] = w.events[i];
+            if (! e.isNoteOn() || time < 1000)
+                continue;
+
+            const double sixteenths = beat ((double) time) * 4.0;
+            const double samplesPerSixteenth = ArdourWindow::rate * 60.0 / tempo ((double) time) / 4.0;
+            EXPECT_LE (std::abs (sixteenths - std::round (sixteenths)) * samplesPerSixteenth, w.vst3 ? 7.25 : 1.0)
+                << "note-on at " << time << (i >= resumed ? ", after the resume" : "");
+            after += i >= resumed ? 1u : 0u;
+        }
+
+        EXPECT_GT (after, 10u);
+    }
+}
+
+// A loop in Ardour's window, from bar 3 to bar 7 at 120 and at 90 BPM, a note on every sixteenth:
+// Ardour wraps a part of a cycle (272 samples) after the loop's end, splitting the cycle there,
+// and tells the times past the end before it jumps back to as far past the start; the take
+// records those samples at the start of the next pass. Each pass holds every line of the loop once,
+// its first line a whole sixteenth long, no note at the loop's end and nothing held across it.
+TEST (HostPosition, ArdourLoopWrapsKeepEveryPassOnTheGrid)
+{
+    for (const double bpm : { 120.0, 90.0 })
+    {
+        const double samplesPerBeat = ArdourWindow::rate * 60.0 / bpm;
+        const double sixteenth = samplesPerBeat / 4.0;
+        const auto loopStart = (juce::int64) (8.0 * samplesPerBeat), loopEnd = (juce::int64) (24.0 * samplesPerBeat);
+        const auto loopLength = loopEnd - loopStart;
+
+        for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+        {
+            ArdourWindow w (type, [=] (double t) { return t / samplesPerBeat; }, [=] (double) { return bpm; });
+            SCOPED_TRACE (testing::Message() << (w.vst3 ? "VST3" : "LV2") << " at " << bpm << " BPM");
+
+            // Three passes; a cycle that crosses the wrap point ends there.
+            const auto wrapAt = loopEnd + ArdourWindow::lag;
+            auto time = w.start (loopStart);
+            int cut = ArdourWindow::cycle; // the rest of a cycle split at the wrap
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                while (time < wrapAt)
+                {
+                    const auto n = (int) juce::jmin<juce::int64> (cut, wrapAt - time);
+                    w.block (true, time, n);
+                    time += n;
+                    cut = n < cut ? cut - n : ArdourWindow::cycle;
+                }
+
+                time = wrapAt - loopLength;
+            }
+
+            // What the take records: a time past the loop's end is the next pass's start.
+            struct Recorded
+            {
+                int pass;
+                double at; // samples from the loop's start
+                Event e;
+            };
+            std::vector<Recorded> take;
+            int pass = 0;
+            juce::int64 last = 0;
+            for (const auto& [t, e] : w.events)
+            {
+                if (t < last - loopLength / 2)
+                    ++pass;
+                last = t;
+                const bool next = t > loopEnd || (t == loopEnd && ! e.isNoteOff());
+                take.push_back ({ pass + (next ? 1 : 0), (double) ((next ? t - loopLength : t) - loopStart), e });
+            }
+
+            const double tolerance = w.vst3 ? 7.25 : 0.0;
+            for (int p = 0; p < 3; ++p)
+            {
+                SCOPED_TRACE (testing::Message() << "pass " << p);
+                std::vector<double> ons;
+                int held = -1;
+                double firstOff = -1.0;
+                for (const auto& rec : take)
+                {
+                    if (rec.pass != p)
+                        continue;
+                    if (rec.e.isNoteOn())
+                    {
+                        ons.push_back (rec.at);
+                        held = rec.e.data1;
+                    }
+                    else if (rec.e.isNoteOff() && rec.e.data1 == held)
+                    {
+                        if (ons.size() == 1 && firstOff < 0.0)
+                            firstOff = rec.at;
+                        held = -1;
+                    }
+                    else if (rec.e.isAllNotesOff())
+                    {
+                        ADD_FAILURE() << "All Notes Off inside the pass at " << rec.at;
+                    }
+                }
+
+                ASSERT_EQ (ons.size(), 64u) << "one note per sixteenth of the loop";
+                for (size_t k = 0; k < ons.size(); ++k)
+                    EXPECT_NEAR (ons[k], (double) k * sixteenth, tolerance) << "note " << k;
+                EXPECT_NEAR (firstOff, sixteenth, tolerance) << "the first line's note is whole";
+                EXPECT_EQ (held, -1) << "a note held across the loop's end";
+            }
         }
     }
 }

@@ -2,7 +2,8 @@
 -- cycles) with one MIDI track "vesk" holding the plug-in. Environment: VESK_SESSION (folder),
 -- VESK_FORMAT (LV2 or VST3), VESK_PLUGIN (the LV2 URI or the VST3 name); with VESK_TAKES set, also
 -- a MIDI output on "vesk", a second MIDI track "take" that records what "vesk" puts out, and
--- scale A without its rests.
+-- scale A without its rests. VESK_BPM sets the session's tempo, and VESK_TEMPO ("bpm@sample") adds a
+-- tempo change.
 local dir, format, id = os.getenv ("VESK_SESSION"), os.getenv ("VESK_FORMAT"), os.getenv ("VESK_PLUGIN")
 local function fail (m) print ("FAIL: " .. m) os.exit (1) end
 if not AudioEngine:set_backend ("None (Dummy)", "", "") then fail ("no Dummy backend") end
@@ -21,6 +22,16 @@ local plug = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
 if plug:isnil () then fail ("no plug-in " .. id) end
 track:add_processor_by_index (plug, 0, nil, true)
 
+local function set_tempo (bpm, sample)
+	local tm = Temporal.TempoMap.fetch_writable ()
+	tm:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (sample))
+	Temporal.TempoMap.update (tm)
+end
+if os.getenv ("VESK_BPM") then set_tempo (tonumber (os.getenv ("VESK_BPM")), 0) end
+if os.getenv ("VESK_TEMPO") then
+	local bpm, at = string.match (os.getenv ("VESK_TEMPO"), "^([%d.]+)@(%d+)$")
+	set_tempo (tonumber (bpm), tonumber (at))
+end
 if os.getenv ("VESK_TAKES") then
 	-- No rests in scale A, so every sixteenth holds a note and the first one is on the start line.
 	local auto = plug:to_automatable ()
