@@ -1,12 +1,14 @@
 # Shared by the scripts that run Ardour 7's GUI under Xvfb with openbox on the "None (Dummy)" backend
 # (48 kHz, 1024-sample cycles) with the plug-in on a MIDI track "vesk". Source after tests/e2e/lib.sh.
 #   vesk_ardour_gui_home        fresh HOME with Ardour's configuration (no first-run questions, the
-#                               Dummy backend started at once, OSC on UDP port 3819 when VESK_OSC is set)
+#                               Dummy backend started at once, Ardour's OSC surface when VESK_OSC is set)
 #   vesk_ardour_gui_session F   a session in $HOME/sess for format F (LV2 or VST3); extra VAR=value
 #                               settings go to ardour_gui_session.lua
 #   vesk_ardour_gui_open        Ardour's window on the session (sets VESK_APP_PID, VESK_ARDOUR_MAIN and
 #                               VESK_ARDOUR_GUI, Ardour's process, whose main thread is its GUI thread)
 #   vesk_ardour_gui_start F     all of these for format F with a plain session, cleaned up on exit
+#   vesk_ardour_osc_port        exports VESK_OSC_PORT, the OSC port that this Ardour holds (3819, or
+#                               the next free one when another Ardour has it); fails when it holds none
 #   vesk_ardour_open_editor     the plug-in's window, opened by a double-click on the plug-in in the
 #                               mixer strip (Alt+M); prints its window id
 
@@ -79,6 +81,16 @@ vesk_ardour_gui_start() {
     vesk_start_x
     vesk_ardour_gui_open
     sleep 5
+}
+
+vesk_ardour_osc_port() {
+    local port=""
+    for _ in $(seq 1 50); do
+        port=$(python3 "$vesk_ardour_gui_tools/ardour_gui_takes.py" port "$VESK_ARDOUR_GUI") && break
+        sleep 0.2
+    done
+    [ -n "$port" ] || return 1
+    export VESK_OSC_PORT=$port
 }
 
 # Ardour 7.3 on a 1280 x 1000 screen shows the plug-in in the mixer strip at (332, 207).

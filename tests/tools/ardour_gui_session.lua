@@ -27,8 +27,8 @@ local function set_tempo (bpm, sample)
 	tm:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (sample))
 	Temporal.TempoMap.update (tm)
 end
-if os.getenv ("VESK_BPM") then set_tempo (tonumber (os.getenv ("VESK_BPM")), 0) end
-if os.getenv ("VESK_TEMPO") then
+if (os.getenv ("VESK_BPM") or "") ~= "" then set_tempo (tonumber (os.getenv ("VESK_BPM")), 0) end
+if (os.getenv ("VESK_TEMPO") or "") ~= "" then
 	local bpm, at = string.match (os.getenv ("VESK_TEMPO"), "^([%d.]+)@(%d+)$")
 	set_tempo (tonumber (bpm), tonumber (at))
 end

@@ -1,12 +1,23 @@
 #!/usr/bin/env python3
 """Helpers of ardour_gui_takes.sh.
 
-    ardour_gui_takes.py osc PATH [INT...]      sends one OSC message to Ardour (UDP 127.0.0.1:3819)
+    ardour_gui_takes.py port PID               the UDP port of Ardour's OSC surface (3819, or the
+                                               next free one after it) that process PID holds
+    ardour_gui_takes.py osc PATH [INT...]      sends one OSC message to Ardour (UDP 127.0.0.1, the
+                                               port in VESK_OSC_PORT)
     ardour_gui_takes.py takes SESSION START... reads the takes Ardour recorded on track "take" (one
-                                               per START, in order) and checks each: every note-on on
-                                               the session's 1/16 grid at 120 BPM within Ardour's
-                                               1/1920-beat rounding, the first on the first line at
-                                               or after START
+                                               per START, in order; "r" for a start again where the
+                                               transport stopped) and checks each: every note-on on
+                                               the session's 1/16 grid within Ardour's 1/1920-beat
+                                               rounding, the first on the first line at or after
+                                               where the take begins
+    ardour_gui_takes.py loop SESSION FROM TO   reads the loop take (a loop from sample FROM to TO)
+                                               and checks every pass: each 1/16 line of the loop
+                                               once, the first one a whole sixteenth long, no note
+                                               at the loop's end, nothing held across it
+
+The session's tempo: VESK_BPM (default 120) from its start, and VESK_TEMPO ("bpm@sample") from
+there on.
 """
 import glob
 import math
@@ -16,9 +27,51 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
-RATE, BPM = 48000, 120.0
+RATE = 48000
 SUPERCLOCK = 282240000  # Ardour 7's audio time unit per second
 TICKS = 1920  # Ardour's beat ticks
+TOLERANCE = 1.0 / TICKS + 1e-9
+
+
+def tempo_map():
+    """(sample, beat, bpm) of each tempo section, from the session's start."""
+    bpm = float(os.environ.get("VESK_BPM", "120"))
+    sections = [(0, 0.0, bpm)]
+    change = os.environ.get("VESK_TEMPO", "")
+    if change:
+        new, at = change.split("@")
+        at = int(at)
+        sections.append((at, at / RATE * bpm / 60.0, float(new)))
+    return sections
+
+
+def beat_at(sample):
+    start, beat, bpm = [s for s in tempo_map() if s[0] <= sample][-1] if sample >= 0 else tempo_map()[0]
+    return beat + (sample - start) / RATE * bpm / 60.0
+
+
+def osc_port(pid):
+    """The OSC port among the UDP ports process pid holds; None when it holds none."""
+    inodes = set()
+    for fd in glob.glob("/proc/%d/fd/*" % pid):
+        try:
+            link = os.readlink(fd)
+        except OSError:
+            continue
+        if link.startswith("socket:["):
+            inodes.add(link[8:-1])
+    ports = []
+    for table in ("/proc/net/udp", "/proc/net/udp6"):
+        try:
+            rows = open(table).read().splitlines()[1:]
+        except OSError:
+            continue
+        for row in rows:
+            fields = row.split()
+            if fields[9] in inodes:
+                ports.append(int(fields[1].split(":")[1], 16))
+    ours = sorted(p for p in ports if 3819 <= p < 3819 + 20)
+    return ours[0] if ours else None
 
 
 def osc(path, args):
@@ -27,11 +80,13 @@ def osc(path, args):
     msg = pad(path.encode()) + pad(("," + "i" * len(args)).encode())
     for a in args:
         msg += struct.pack(">i", int(a))
-    socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(msg, ("127.0.0.1", 3819))
+    port = int(os.environ["VESK_OSC_PORT"])
+    socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(msg, ("127.0.0.1", port))
 
 
 def read_smf(path):
-    """The note-ons of a standard MIDI file: its division, then (tick, note, velocity) each."""
+    """The notes of a standard MIDI file: its division, then (tick, kind, note) each, kind "on" or
+    "off" (a note-on of velocity 0 is an "off")."""
     data = open(path, "rb").read()
     assert data[:4] == b"MThd"
     division = struct.unpack(">H", data[12:14])[0]
@@ -66,21 +121,27 @@ def read_smf(path):
             d = body[i:i + n]
             i += n
             if status & 0xF0 == 0x90 and d[1] > 0:
-                notes.append((t, d[0], d[1]))
+                notes.append((t, "on", d[0]))
+            elif status & 0xF0 == 0x80 or (status & 0xF0 == 0x90 and d[1] == 0):
+                notes.append((t, "off", d[0]))
     return division, notes
 
 
 def beats_of(pos):
     """A timepos_t string of Ardour 7: "a<superclock>" (audio time) or "b<ticks>" (beat time)."""
     if pos.startswith("a"):
-        return int(pos[1:]) / SUPERCLOCK * BPM / 60.0
+        return beat_at(int(pos[1:]) / SUPERCLOCK * RATE)
     if pos.startswith("b"):
         return int(pos[1:]) / TICKS
-    return int(pos) / RATE * BPM / 60.0
+    return beat_at(int(pos))
 
 
-def takes(session, starts):
-    tree = ET.parse(glob.glob(os.path.join(session, "*.ardour"))[0])
+def session_tree(session):
+    return ET.parse(glob.glob(os.path.join(session, "*.ardour"))[0])
+
+
+def take_regions(tree):
+    """Position, start in the source (beats) and source name of each region on track "take"."""
     sources = {s.get("id"): s.get("name") for s in tree.iter("Source")}
     regions = []
     for pl in tree.iter("Playlist"):
@@ -90,37 +151,110 @@ def takes(session, starts):
             # Ardour 7 keeps a region's position after the "@" of its length.
             position = r.get("position") or r.get("length").split("@")[1]
             regions.append((beats_of(position), beats_of(r.get("start", "b0")), sources.get(r.get("source-0"))))
-    ok, checked = True, 0
+    return regions
+
+
+def source_notes(session, name):
+    path = glob.glob(os.path.join(session, "interchange", "*", "midifiles", name))[0]
+    division, notes = read_smf(path)
+    return [(t / division, kind, note) for t, kind, note in notes]
+
+
+def off_grid(beat):
+    return (beat * 4 - round(beat * 4)) / 4
+
+
+def takes(session, starts):
+    regions = take_regions(session_tree(session))
+    ok = True
     print("%d take(s) on track take" % len(regions))
+    previous_end = None
     for start in starts:
-        # Each take begins where its roll started.
-        start_beat = start / RATE * BPM / 60.0
-        if not regions:
-            break
-        position, offset, name = min(regions, key=lambda r: abs(r[0] - start_beat))
+        if start == "r":
+            # Again where the transport stopped: the take that begins nearest the last one's end.
+            if previous_end is None or not regions:
+                print("FAIL: no take to start again after")
+                ok = False
+                continue
+            begin = previous_end
+        else:
+            begin = beat_at(int(start))
+        match = [r for r in regions if abs(r[0] - begin) <= 0.5]
+        if not match:
+            print("FAIL: no take begins near beat %.4f (start %s)" % (begin, start))
+            ok = False
+            continue
+        position, offset, name = min(match, key=lambda r: abs(r[0] - begin))
         regions.remove((position, offset, name))
-        checked += 1
-        path = glob.glob(os.path.join(session, "interchange", "*", "midifiles", name))[0]
-        division, notes = read_smf(path)
-        beats = [position + t / division - offset for t, _, _ in notes]
-        first_line = math.ceil(start_beat * 4 - 1e-9) / 4
-        off = [(b * 4 - round(b * 4)) / 4 for b in beats]
+        beats = [position + t - offset for t, kind, _ in source_notes(session, name) if kind == "on"]
+        first_line = math.ceil(position * 4 - 1e-9) / 4
+        off = [off_grid(b) for b in beats]
         worst = max((abs(o) for o in off), default=float("nan"))
-        line = "take from %d (beat %.4f): region at beat %.4f, %d notes, first at beat %s, worst off-grid %.4f beat (%.0f samples)" % (
-            start, start_beat, position, len(notes), "%.4f" % beats[0] if beats else "-", worst, worst * RATE * 60 / BPM)
-        good = len(beats) >= 4 and worst <= 1.0 / TICKS + 1e-9 and abs(beats[0] - first_line) <= 1.0 / TICKS + 1e-9
+        previous_end = beats[-1] if beats else position
+        line = "take from %s: region at beat %.4f, %d notes, first at beat %s, worst off-grid %.4f beat" % (
+            start, position, len(beats), "%.4f" % beats[0] if beats else "-", worst)
+        good = len(beats) >= 4 and worst <= TOLERANCE and abs(beats[0] - first_line) <= TOLERANCE
         print(("ok: " if good else "FAIL: ") + line)
         if not good:
             print("   first beats:", " ".join("%.4f" % b for b in beats[:8]), " offsets (beats):", " ".join("%+.4f" % o for o in off[:8]))
         ok = ok and good
-    if checked < len(starts):
-        print("FAIL: %d takes for %d starts" % (checked, len(starts)))
-        ok = False
+    return ok
+
+
+def loop(session, start, end):
+    """Every pass of a loop take, read from its source (one recording from the loop's start)."""
+    tree = session_tree(session)
+    begin, finish = beat_at(start), beat_at(end)
+    length = finish - begin
+    names = {name for _, _, name in take_regions(tree)}
+    if len(names) != 1:
+        print("FAIL: %d sources on track take, one loop take expected" % len(names))
+        return False
+    name = names.pop()
+    notes = source_notes(session, name)
+    passes = int(max((t for t, _, _ in notes), default=0) // length) + 1
+    print("loop take %s: %d notes in %d pass(es) of %.2f beats" % (name, sum(k == "on" for _, k, _ in notes), passes, length))
+    for position, offset, _ in sorted(take_regions(tree), key=lambda r: r[1]):
+        print("   a region at beat %.4f shows it from its beat %.4f" % (position, offset))
+    ok = passes >= 2
+    for p in range(passes):
+        lo, hi = p * length, (p + 1) * length
+        last = p == passes - 1
+        events = [(t - lo, kind, note) for t, kind, note in notes if lo - TOLERANCE <= t < hi + TOLERANCE]
+        # A note on the tick of the loop's end is the next pass's first: the take records the
+        # samples past the end there.
+        ons = [t for t, kind, _ in events if kind == "on" and -TOLERANCE / 2 <= t < length - TOLERANCE / 2]
+        lines = int(round(length * 4)) if not last else len(ons)
+        problems = []
+        if len(ons) != lines or any(abs(t - k / 4) > TOLERANCE for k, t in enumerate(ons)):
+            wrong = [t for k, t in enumerate(ons) if abs(t - k / 4) > TOLERANCE]
+            problems.append("%d notes for %d lines, first off its line at beat %s" % (
+                len(ons), lines, "%.4f" % (begin + wrong[0]) if wrong else "-"))
+        held, first_off = {}, None
+        for t, kind, note in sorted(events, key=lambda e: (e[0], e[1] == "on")):
+            if kind == "on" and t < length - TOLERANCE / 2:
+                held[note] = t
+            elif kind == "off" and note in held:
+                if held.pop(note) <= TOLERANCE and first_off is None:
+                    first_off = t
+        if first_off is None or abs(first_off - 0.25) > TOLERANCE:
+            problems.append("the first line's note lasts %s beats" % ("%.4f" % first_off if first_off is not None else "-"))
+        if held and not last:
+            problems.append("held across the loop's end: %s" % " ".join("%d from %.4f" % (n, begin + t) for n, t in held.items()))
+        print(("ok: " if not problems else "FAIL: ") + "pass %d: %d notes%s" % (p + 1, len(ons), "" if not problems else "; " + "; ".join(problems)))
+        ok = ok and not problems
     return ok
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "osc":
+    if sys.argv[1] == "port":
+        port = osc_port(int(sys.argv[2]))
+        if port is None:
+            sys.exit(1)
+        print(port)
+    elif sys.argv[1] == "osc":
         osc(sys.argv[2], sys.argv[3:])
     elif sys.argv[1] == "takes":
-        sys.exit(0 if takes(sys.argv[2], [int(a) for a in sys.argv[3:]]) else 1)
+        sys.exit(0 if takes(sys.argv[2], sys.argv[3:]) else 1)
+    elif sys.argv[1] == "loop":
+        sys.exit(0 if loop(sys.argv[2], int(sys.argv[3]), int(sys.argv[4])) else 1)
