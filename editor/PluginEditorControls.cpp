@@ -26,19 +26,11 @@ int nearestIndex (double v, int last)
 // not start with one. Typed exponents are bounded first, as stored ones are.
 double leadingNumber (const juce::String& text)
 {
-    auto t = withBoundedExponents (text.trimStart());
-    auto p = t.getCharPointer();
-    auto q = p;
-
-    if (*q == '-' || *q == '+')
-        ++q;
-
-    if (*q == '.')
-        ++q;
-
-    if (! juce::CharacterFunctions::isDigit (*q))
+    if (! beginsWithNumber (text))
         return std::nan ("");
 
+    const auto t = withBoundedExponents (text.trimStart());
+    auto p = t.getCharPointer();
     return juce::CharacterFunctions::readDoubleValue (p);
 }
 

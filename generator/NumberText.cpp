@@ -136,4 +136,17 @@ juce::String withBoundedExponents (const juce::String& text)
 
     return juce::String (start, mantissa) + number + boundedExponentsIn (juce::String (p));
 }
+
+bool beginsWithNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    if (*p == '.')
+        ++p;
+
+    return isDigit (*p);
+}
 } // namespace vesk

@@ -47,4 +47,8 @@ bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juc
 // A whole number stored as a property (a controller, a preset index): the fallback when it is
 // missing, and none when it is not a whole number in int range ("nan", "", "2.5").
 int readStateInt (const juce::ValueTree& tree, const juce::Identifier& property, int fallback, int none);
+
+// A learned controller as stored: a whole number from 0 to 119 and nothing else, else -1 (none):
+// missing, "CC74", "0x40", "128", a channel mode message.
+int readStateController (const juce::ValueTree& tree, const juce::Identifier& property);
 } // namespace vesk

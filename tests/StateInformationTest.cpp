@@ -614,11 +614,10 @@ TEST_F (State, HugeExponentsAreReadSafely)
 TEST_F (State, PropertiesAreTakenAsStored)
 {
     auto text = textOf (stateOf (*source));
-    text = text.replace ("morphCC=\"42\"", "morphCC=\"300\"").replace ("currentPreset=\"7\"", "currentPreset=\"55\"");
+    text = text.replace ("currentPreset=\"7\"", "currentPreset=\"55\"");
 
     auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
     restore (*target, frame (text));
-    EXPECT_EQ (target->morphCC.load(), 300);
     EXPECT_EQ (target->currentPreset.load(), 55);
 }
 
@@ -627,8 +626,12 @@ TEST_F (State, PropertiesAreTakenAsStored)
 TEST_F (State, AStoredChannelModeMessageReadsAsNoController)
 {
     const auto text = textOf (stateOf (*source));
+    // Nor is anything above them, or text that is not a whole number and nothing else: "0x40" and
+    // "CC74" once learned Bank Select.
     const std::pair<const char*, int> cases[] = { { "0", 0 }, { "119", 119 }, { "120", -1 }, { "123", -1 },
-                                                  { "127", -1 }, { "128", 128 }, { "-1", -1 } };
+                                                  { "127", -1 }, { "128", -1 }, { "255", -1 }, { "300", -1 },
+                                                  { "1e9", -1 }, { "-1", -1 }, { "CC74", -1 }, { "0x40", -1 },
+                                                  { "abc5", -1 }, { "74abc", -1 }, { " 74 ", 74 }, { "7.4e1", 74 } };
 
     for (const auto& [stored, read] : cases)
     {
@@ -707,11 +710,14 @@ TEST_F (State, ValuesThatAreNoFiniteNumberNeverReachAParameter)
     const auto text = textOf (stateOf (*source));
 
     const char* ids[] = { "intervalFree", "intervalMode", "aNote1", "aOctMin", "internalTempo" };
-    const char* values[] = { "nan", "NaN", "-nan", "nan1.0", "inf", "-inf", "Infinity", "1e999", "-1e400", "", " ", "abc" };
+    // Text is a number only when it begins with one after blanks: the framework reads the rest as 0.
+    const juce::String values[] = { "nan", "NaN", "-nan", "nan1.0", "inf", "-inf", "Infinity", "1e999", "-1e400", "", " ",
+                                    "abc", "abc5", "e5", ".e5", "--5", "+-5", "v2", "- 5", "tempo 150", ".", "+.",
+                                    juce::String::fromUTF8 ("\xc2\xa0" "5"), juce::String::fromUTF8 ("\xd9\xa5" "5") };
 
     for (const auto* id : ids)
     {
-        for (const auto* value : values)
+        for (const auto& value : values)
         {
             auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
             auto* param = target->apvts.getParameter (id);
@@ -734,6 +740,22 @@ TEST_F (State, ValuesThatAreNoFiniteNumberNeverReachAParameter)
                     << child->getStringAttribute ("id") << " after " << id << " = \"" << value << "\"";
             }
         }
+    }
+}
+
+// What reads as a number today still does: a leading number after blanks, whatever follows it.
+TEST_F (State, TextThatBeginsWithANumberReadsAsThatNumber)
+{
+    const auto text = textOf (stateOf (*source));
+    const std::pair<const char*, float> cases[] = { { "5abc", 5.0f }, { "+5", 5.0f }, { ".5", 0.5f }, { "5.", 5.0f },
+                                                    { " \t7", 7.0f }, { "-.5", 0.0f }, { "0x40", 0.0f }, { "5e1", 50.0f } };
+
+    for (const auto& [stored, read] : cases)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        target->apvts.getParameter ("morphPos")->setValueNotifyingHost (0.3f);
+        restore (*target, frame (withValueText (text, "morphPos", stored)));
+        EXPECT_EQ (rawValue (*target, "morphPos"), read) << stored;
     }
 }
 
