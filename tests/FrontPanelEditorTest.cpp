@@ -355,6 +355,35 @@ TEST (PresetSave, AFolderChosenAsTheFileIsRefusedNamingIt)
     EXPECT_TRUE (written.isEmpty());
 }
 
+// ".vesk" alone would be a hidden file, which Load's browser does not show: refused with a notice
+// naming it, and nothing written, also over such a file already there.
+TEST (PresetSave, ANameWithNothingBeforeTheExtensionIsRefusedNamingIt)
+{
+    Fixture f;
+    auto& e = f.open();
+    Notices notices;
+    e.presetNotice = notices.presenter();
+    ScratchFolder scratch;
+    const auto old = scratch.file (".Vesk");
+    ASSERT_TRUE (old.replaceWithText ("old"));
+
+    for (const auto* typed : { ".vesk", ".VESK", ".Vesk" })
+    {
+        SCOPED_TRACE (typed);
+        notices.shown.clear();
+        const auto chosen = scratch.file (typed);
+        e.savePresetAs (chosen);
+
+        ASSERT_EQ (notices.shown.size(), 1u);
+        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + chosen.getFullPathName() + "\""));
+        EXPECT_TRUE (notices.shown[0].message.contains (vesk::presetSaveReason::noName));
+        EXPECT_TRUE (notices.shown[0].confirmButton.isEmpty());
+    }
+
+    EXPECT_EQ (old.loadFileAsString(), "old");
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
 TEST (PresetSave, AnExistingFileUnderTheNameWithVeskAddedIsReplacedOnlyWhenConfirmed)
 {
     // A name with a dot is a name too: "Pad v1.2" saves as "Pad v1.2.vesk".
