@@ -1,5 +1,6 @@
 #include "editor/OutputPanel.h"
 
+#include "editor/ValueText.h"
 #include "sound/FlavourTable.h"
 #include "sound/MidiDeviceBackend.h"
 #include "sound/OutputRouting.h"
@@ -80,10 +81,11 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
     return true;
 }
 
-int parseTransposeText (const juce::String& text) noexcept
+int parseTransposeText (const juce::String& typed)
 {
     bool negative = false, started = false, inFraction = false, roundUp = false;
     long long value = 0;
+    const auto text = vesk::withDecimalPoints (typed);
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {

@@ -116,6 +116,8 @@ TEST (EditorOutputListRules, TransposeTextTable)
         { "7.9 st", 8 }, { "7.4", 7 }, { "7.5", 8 }, { "-7.5", -8 }, { "-7.49", -7 }, { "7.", 7 },
         { ".5", 1 }, { "-.4", 0 }, { "1 2.5", 13 }, { "7.4.9", 7 }, { "7.-3", 7 }, { "23.6 st", 24 },
         { "1234567890123456789012345678901234567890.9", INT_MAX },
+        // A comma between digits is a decimal comma; anywhere else it is dropped as before.
+        { "7,5", 8 }, { "7,4 st", 7 }, { "-7,5", -8 }, { "7,5,9", 8 }, { ",5", 5 }, { "7,", 7 }, { "1, 2", 12 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ui::parseTransposeText (c.text), c.semitones) << c.text;
@@ -379,7 +381,7 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
     struct Case { const char* text; float value; const char* shown; };
     const Case cases[] = { { "+5 st", 5.0f, "5 st" }, { "-30", -24.0f, "-24 st" }, { "abc", 0.0f, "0 st" },
                            { "1234567890123456789012345678901234567890", 24.0f, "24 st" },
-                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" } };
+                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" }, { "7,5", 8.0f, "8 st" } };
 
     for (const auto& c : cases)
     {
