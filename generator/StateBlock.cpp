@@ -176,12 +176,13 @@ juce::ValueTree savedParameterState (juce::AudioProcessorValueTreeState& apvts)
         if (parameter == nullptr)
             continue;
 
-        // A value a host's automation left that is no finite number cannot be written: the
-        // default is saved in its place.
-        const auto stored = child.getProperty (paramValueProperty);
-        const auto plain = stored.isVoid() ? apvts.getRawParameterValue (parameter->paramID)->load()
-                                           : (float) (double) stored;
+        // The parameter's own value, not the tree's: a tree compares doubles within 2.2e-16 and
+        // keeps the old one for a change smaller than that (a stored 1e-20 under the 0 the
+        // processor then took), so the old one is removed first. A value a host's automation
+        // left that is no finite number cannot be written: the default is saved in its place.
+        const auto plain = apvts.getRawParameterValue (parameter->paramID)->load();
         const auto finite = std::isfinite (plain) ? plain : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        child.removeProperty (paramValueProperty, nullptr);
         child.setProperty (paramValueProperty, (double) settledValue (*parameter, finite), nullptr);
     }
 

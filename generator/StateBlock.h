@@ -24,8 +24,9 @@ std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes)
 // is snapped as the parameter snaps it.
 float settledValue (const juce::RangedAudioParameter& parameter, float plain);
 
-// The parameter tree as it is saved: a copy with every value settled, so what loads again is
-// what was written; a value that is no finite number (a host's automation) as the default.
+// The parameter tree as it is saved: a copy with each parameter's own value, settled, so what
+// loads again is what was written; a value that is no finite number (a host's automation) as the
+// default.
 juce::ValueTree savedParameterState (juce::AudioProcessorValueTreeState& apvts);
 
 // Each parameter made to hold a settled value, its normalised value the one that value gives,

@@ -1064,3 +1064,68 @@ TEST (SavedValues, AParameterAFileLacksTakesItsDefaultAndIsSaved)
     EXPECT_EQ (presetFileText (*again), preset);
     EXPECT_EQ (again->apvts.state.getNumChildren(), 64);
 }
+
+namespace
+{
+// Every value a save writes, through the state block and the preset file alike, is exactly what
+// the processor holds (as the float it is read into), and each loads back into a processor that
+// then holds the same.
+void expectSavesWhatItHolds (VeskAudioProcessor& p)
+{
+    const auto block = stateOf (p);
+    const auto state = vesk::readStateBlock (block.getData(), (int) block.getSize());
+    const auto preset = presetFileText (p);
+    const auto file = vesk::readStateText (preset.toRawUTF8(), (int) preset.getNumBytesAsUTF8());
+    ASSERT_NE (state, nullptr);
+    ASSERT_NE (file, nullptr);
+
+    for (const auto* saved : { state.get(), file.get() })
+    {
+        for (const auto* child : saved->getChildIterator())
+        {
+            const auto id = child->getStringAttribute ("id");
+            EXPECT_EQ ((float) child->getDoubleAttribute ("value"), rawValue (p, id))
+                << id << (saved == state.get() ? " (state)" : " (preset file)");
+        }
+    }
+
+    auto fromState = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*fromState, block);
+    EXPECT_EQ (firstDifference (p, heldValues (*fromState), heldValues (p)), "") << "state";
+
+    auto fromFile = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_TRUE (loadPresetText (*fromFile, preset));
+    EXPECT_EQ (firstDifference (p, heldValues (*fromFile), heldValues (p)), "") << "preset file";
+}
+} // namespace
+
+// A stored value within the framework's absolute epsilon (2.2e-16) of the one the processor then
+// settles on: the tree compares them equal and kept the stored one, which the save wrote.
+TEST (SavedValues, AValueTheTreeTakesForEqualSavesAsTheProcessorHoldsIt)
+{
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                              "<VeskState stateVersion=\"2\" morphCC=\"-1\" standaloneOutput=\"\">"
+                              "<PARAM id=\"morphPos\" value=\"1e-20\"/><PARAM id=\"lengthFree\" value=\"1e-17\"/></VeskState>";
+
+    auto p = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*p, frame (text));
+    ASSERT_EQ (p->currentPreset.load(), 0) << "no preset in the block: the first factory preset";
+    EXPECT_EQ (rawValue (*p, "morphPos"), 0.0f);
+    expectSavesWhatItHolds (*p);
+
+    ASSERT_TRUE (loadPresetText (*p, text));
+    p->apvts.getParameter ("morphPos")->setValueNotifyingHost (0.0f);
+    expectSavesWhatItHolds (*p);
+}
+
+// Each factory preset, over whatever was loaded before it.
+TEST (SavedValues, AFactoryPresetSavesAsTheProcessorHoldsIt)
+{
+    for (size_t i = 0; i < presets::factory().size(); ++i)
+    {
+        SCOPED_TRACE ("factory preset " + juce::String ((int) i));
+        auto p = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        presets::apply (p->apvts, presets::factory()[i]);
+        expectSavesWhatItHolds (*p);
+    }
+}
