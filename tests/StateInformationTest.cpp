@@ -672,6 +672,13 @@ TEST (StateText, PlainTextGetsTheBlockChecks)
     EXPECT_TRUE (xml->hasTagName ("VeskState"));
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1e99999") << "exponent bounded";
 
+    // Every exponent after the number too, each of five significant digits or more.
+    const auto many = read (preset.replace ("1e000000000000000000012345", "5e123456e7e0001234567E-000012345e+9999"
+                                            + juce::String::repeatedString ("e123456", 3000) + "x"));
+    ASSERT_NE (many, nullptr);
+    EXPECT_EQ (many->getChildElement (0)->getStringAttribute ("value"),
+               "5e99999e7e99999E-99999e+9999" + juce::String::repeatedString ("e99999", 3000) + "x");
+
     const char* refused[] = {
         "<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY e \"x\">]><VeskState/>",
         "<?xml version=\"1.0\"?><VeskState>x<?pi?></VeskState>",
