@@ -43,7 +43,9 @@ std::vector<OutputListRow> outputListRows (bool standalone, const juce::Array<ju
 int outputListSelection (bool standalone, bool synthOn, const juce::String& choice,
                          const juce::Array<juce::MidiDeviceInfo>& devices)
 {
-    auto id = standalone ? 1 : outputIdMidiToDaw;
+    // A Warm Pad shown while nothing plays would say otherwise, and picking it would do nothing:
+    // the list runs its handler only for a change.
+    auto id = standalone ? 0 : outputIdMidiToDaw;
 
     const auto f = vesk::flavourFromChoice (choice);
     if (f >= 0 && synthOn)
@@ -163,6 +165,7 @@ OutputPanel::OutputPanel (VeskAudioProcessor& p)
     outputBox->setColour (juce::ComboBox::textColourId, juce::Colour (0xffe8e8f0));
     outputBox->setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff2a2a3a));
     outputBox->setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff8888a0));
+    outputBox->setTextWhenNothingSelected (outputNothingInForceText);
     buildOutputBox();
     addAndMakeVisible (*outputBox);
 

@@ -38,7 +38,11 @@ struct OutputListRow
 // stand-alone app the "MIDI" section (a device with an empty name has no row but keeps its index).
 std::vector<OutputListRow> outputListRows (bool standalone, const juce::Array<juce::MidiDeviceInfo>& devices);
 
-// The ID the rebuilt list selects for the choice in force (c from currentOutputChoice).
+// What the app's list shows when nothing is in force, with no item chosen.
+inline constexpr const char* outputNothingInForceText = "Silent: pick an output";
+
+// The ID the rebuilt list selects for the choice in force (c from currentOutputChoice): in the app
+// 0, no item, when nothing in force is listed (no engine, no device or one gone).
 int outputListSelection (bool standalone, bool synthOn, const juce::String& choice,
                          const juce::Array<juce::MidiDeviceInfo>& devices);
 
