@@ -1,5 +1,6 @@
 #include "editor/OutputPanel.h"
 
+#include "editor/ValueText.h"
 #include "sound/FlavourTable.h"
 #include "sound/MidiDeviceBackend.h"
 #include "sound/OutputRouting.h"
@@ -42,7 +43,9 @@ std::vector<OutputListRow> outputListRows (bool standalone, const juce::Array<ju
 int outputListSelection (bool standalone, bool synthOn, const juce::String& choice,
                          const juce::Array<juce::MidiDeviceInfo>& devices)
 {
-    auto id = standalone ? 1 : outputIdMidiToDaw;
+    // A Warm Pad shown while nothing plays would say otherwise, and picking it would do nothing:
+    // the list runs its handler only for a change.
+    auto id = standalone ? 0 : outputIdMidiToDaw;
 
     const auto f = vesk::flavourFromChoice (choice);
     if (f >= 0 && synthOn)
@@ -80,10 +83,11 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
     return true;
 }
 
-int parseTransposeText (const juce::String& text) noexcept
+int parseTransposeText (const juce::String& typed)
 {
     bool negative = false, started = false, inFraction = false, roundUp = false;
     long long value = 0;
+    const auto text = vesk::withDecimalPoints (typed);
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
@@ -161,6 +165,7 @@ OutputPanel::OutputPanel (VeskAudioProcessor& p)
     outputBox->setColour (juce::ComboBox::textColourId, juce::Colour (0xffe8e8f0));
     outputBox->setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff2a2a3a));
     outputBox->setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff8888a0));
+    outputBox->setTextWhenNothingSelected (outputNothingInForceText);
     buildOutputBox();
     addAndMakeVisible (*outputBox);
 

@@ -38,7 +38,11 @@ struct OutputListRow
 // stand-alone app the "MIDI" section (a device with an empty name has no row but keeps its index).
 std::vector<OutputListRow> outputListRows (bool standalone, const juce::Array<juce::MidiDeviceInfo>& devices);
 
-// The ID the rebuilt list selects for the choice in force (c from currentOutputChoice).
+// What the app's list shows when nothing is in force, with no item chosen.
+inline constexpr const char* outputNothingInForceText = "Silent: pick an output";
+
+// The ID the rebuilt list selects for the choice in force (c from currentOutputChoice): in the app
+// 0, no item, when nothing in force is listed (no engine, no device or one gone).
 int outputListSelection (bool standalone, bool synthOn, const juce::String& choice,
                          const juce::Array<juce::MidiDeviceInfo>& devices);
 
@@ -50,10 +54,11 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
 
 // --- Transpose field ----------------------------------------------------------------------
 
-// Semitones typed into the field: an optional minus, a digit run and a fraction after a point,
-// other characters dropped; the fraction rounds halves away from zero, as the field shows values,
-// and a long run saturates instead of overflowing. "+5 st" 5, "7.9 st" 8, "-7.5" -8, "abc" 0, "--3" 0.
-int parseTransposeText (const juce::String& text) noexcept;
+// Semitones typed into the field: an optional minus, a digit run and a fraction after a point (or
+// a comma between digits), other characters dropped; the fraction rounds halves away from zero, as
+// the field shows values, and a long run saturates instead of overflowing. "+5 st" 5, "7.9 st" 8,
+// "7,5" 8, "-7.5" -8, "abc" 0, "--3" 0.
+int parseTransposeText (const juce::String& text);
 
 // The field's text for a parameter value: rounded, halves away from zero, then " st".
 juce::String transposeText (float semitones);

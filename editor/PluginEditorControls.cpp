@@ -26,19 +26,11 @@ int nearestIndex (double v, int last)
 // not start with one. Typed exponents are bounded first, as stored ones are.
 double leadingNumber (const juce::String& text)
 {
-    auto t = withBoundedExponents (text.trimStart());
-    auto p = t.getCharPointer();
-    auto q = p;
-
-    if (*q == '-' || *q == '+')
-        ++q;
-
-    if (*q == '.')
-        ++q;
-
-    if (! juce::CharacterFunctions::isDigit (*q))
+    if (! beginsWithNumber (text))
         return std::nan ("");
 
+    const auto t = withBoundedExponents (text.trimStart());
+    auto p = t.getCharPointer();
     return juce::CharacterFunctions::readDoubleValue (p);
 }
 
@@ -85,9 +77,29 @@ juce::String morphDurFreeText (double value)
     return (m < 10.0f ? juce::String (m, 1) : juce::String (m, 0)) + " min";
 }
 
+juce::String withDecimalPoints (const juce::String& text)
+{
+    if (! text.containsChar (','))
+        return text;
+
+    juce::String out;
+    out.preallocateBytes (text.getNumBytesAsUTF8());
+    juce::juce_wchar before = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto isDigit = [] (juce::juce_wchar d) { return d >= '0' && d <= '9'; };
+        out += (c == ',' && isDigit (before) && isDigit (*p)) ? (juce::juce_wchar) '.' : c;
+        before = c;
+    }
+
+    return out;
+}
+
 double parseTimeText (const juce::String& text)
 {
-    const auto number = text.retainCharacters ("0123456789.");
+    const auto number = withDecimalPoints (text).retainCharacters ("0123456789.");
     auto p = number.getCharPointer();
     auto seconds = number.isEmpty() ? 0.0 : juce::CharacterFunctions::readDoubleValue (p);
 

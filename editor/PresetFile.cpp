@@ -109,6 +109,10 @@ juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const ju
     if (file.isDirectory())
         return juce::Result::fail ("A folder of that name is in the way.");
 
+    // Nothing before the extension is a hidden file, which Load's browser never shows.
+    if (file.getFileName().equalsIgnoreCase (presetFileExtension))
+        return juce::Result::fail (presetSaveReason::noName);
+
     if (file.getFileName().getNumBytesAsUTF8() > maxFileNameBytes (file.getParentDirectory()))
         return juce::Result::fail (presetSaveReason::nameTooLong);
 

@@ -26,11 +26,12 @@ namespace presetSaveReason
 {
 inline constexpr const char* nameTooLong = "The name is too long for the file system; choose a shorter one.";
 inline constexpr const char* isFolder = "That is a folder: type a name for the preset.";
+inline constexpr const char* noName = "The name has nothing before \".vesk\": type a name for the preset.";
 } // namespace presetSaveReason
 
 // Writes the current parameters to file through a hidden temporary file beside it, moved over
 // it only once the whole text is written. On failure the target is as it was and the result
-// says why.
+// says why; a folder, a name with nothing before ".vesk" and a name too long are refused.
 juce::Result savePresetFile (juce::AudioProcessorValueTreeState& apvts, const juce::File& file);
 
 // Why a load was refused: the reasons loadPresetFile gives.

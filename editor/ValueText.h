@@ -16,7 +16,12 @@ juce::String bpmText (double value);           // "121 BPM"
 juce::String morphDurBarsText (double value);  // "1 bar", "64 bars"
 juce::String morphDurFreeText (double value);  // "59 s", "10.0 min", "600 min"
 
-// Seconds from typed text: only digits and '.' count, "min" (any case) multiplies by 60.
+// The typed text with each comma between two digits made a decimal point: "0,5" is 0.5 where
+// much of Europe writes it so. Other commas stay.
+juce::String withDecimalPoints (const juce::String& text);
+
+// Seconds from typed text: only digits and '.' count (a comma between digits is a point), "min"
+// (any case) multiplies by 60, "ms" divides by 1000.
 double parseTimeText (const juce::String& text);
 
 using TextParser = std::function<double (const juce::String&)>;

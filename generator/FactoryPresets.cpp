@@ -1,6 +1,7 @@
 #include "generator/FactoryPresets.h"
 
 #include "generator/Parameters.h"
+#include "generator/StateBlock.h"
 
 namespace presets
 {
@@ -45,7 +46,8 @@ void apply (juce::AudioProcessorValueTreeState& state, const Factory& preset)
     {
         if (auto* parameter = state.getParameter (id))
         {
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            // A value the parameter's conversions keep, so a save writes what it then holds.
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (vesk::settledValue (*parameter, value)));
             written.add (id);
         }
     };
@@ -107,7 +109,8 @@ void apply (juce::AudioProcessorValueTreeState& state, const Factory& preset)
         if (ranged == nullptr || ranged->getParameterID().isEmpty() || written.contains (ranged->getParameterID()))
             continue;
 
-        ranged->setValueNotifyingHost (ranged->getDefaultValue());
+        const auto plain = vesk::settledValue (*ranged, ranged->convertFrom0to1 (ranged->getDefaultValue()));
+        ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
     }
 }
 

@@ -18,8 +18,12 @@ bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
 juce::String boundedExponentsIn (const juce::String& text)
 {
-    auto raw = text.toStdString();
+    const auto raw = text.toStdString();
+    std::string bounded;
+    size_t copied = 0;
 
+    // Copied over once, piece by piece: a replace in place moves the whole rest of the text for
+    // each exponent, which grows with the square of a text full of them.
     for (size_t i = 0; i < raw.size(); ++i)
     {
         if (raw[i] != 'e' && raw[i] != 'E')
@@ -38,12 +42,22 @@ juce::String boundedExponentsIn (const juce::String& text)
             ++firstSignificant;
 
         if (end - firstSignificant > 4)
-            raw.replace (start, end - start, "99999");
+        {
+            if (bounded.empty())
+                bounded.reserve (raw.size());
+
+            bounded.append (raw, copied, start - copied).append ("99999");
+            copied = end;
+        }
 
         i = start;
     }
 
-    return juce::String::fromUTF8 (raw.data(), (int) raw.size());
+    if (copied == 0)
+        return text;
+
+    bounded.append (raw, copied, std::string::npos);
+    return juce::String::fromUTF8 (bounded.data(), (int) bounded.size());
 }
 } // namespace
 
@@ -135,5 +149,18 @@ juce::String withBoundedExponents (const juce::String& text)
     }
 
     return juce::String (start, mantissa) + number + boundedExponentsIn (juce::String (p));
+}
+
+bool beginsWithNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    if (*p == '.')
+        ++p;
+
+    return isDigit (*p);
 }
 } // namespace vesk

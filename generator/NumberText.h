@@ -12,4 +12,9 @@ namespace vesk
 // exponent, and X of five digits or more as 99999 (infinity or zero, as it was). Every other
 // exponent of five significant digits or more is written as 99999 too. Everything else stays.
 juce::String withBoundedExponents (const juce::String& text);
+
+// Whether the text begins with a number after the blanks the framework's reader skips: a sign at
+// most, then a digit, or a point and a digit. The reader takes any other text as 0 ("abc5", "e5",
+// "- 5", a no-break space or another script's digit before the number).
+bool beginsWithNumber (const juce::String& text);
 } // namespace vesk

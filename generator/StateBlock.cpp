@@ -13,6 +13,9 @@ namespace vesk
 namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+// Above it are the channel mode messages, which are never learned.
+constexpr int highestLearnedController = 119;
 constexpr int headerBytes = 8;
 
 // Values the parameter tree will read as numbers: those of the root's children.
@@ -23,8 +26,8 @@ void boundExponents (juce::XmlElement& root)
             child->setAttribute ("value", withBoundedExponents (child->getStringAttribute ("value")));
 }
 
-// A stored number as the framework reads it, or nothing when the text holds no digit (the
-// framework reads "" and "abc" as 0) or the number is not finite ("nan", "inf", 1e999).
+// A stored number as the framework reads it, or nothing when the text does not begin with one
+// (the framework reads "", "abc" and "abc5" as 0) or the number is not finite ("nan", "inf", 1e999).
 std::optional<double> finiteNumber (const juce::var& stored)
 {
     if (stored.isVoid() || stored.isUndefined())
@@ -34,7 +37,7 @@ std::optional<double> finiteNumber (const juce::var& stored)
     {
         const auto text = stored.toString();
 
-        if (! text.containsAnyOf ("0123456789"))
+        if (! beginsWithNumber (text))
             return {};
 
         // Bounded as the block reader bounds them, for trees that did not come through it.
@@ -173,12 +176,13 @@ juce::ValueTree savedParameterState (juce::AudioProcessorValueTreeState& apvts)
         if (parameter == nullptr)
             continue;
 
-        // A value a host's automation left that is no finite number cannot be written: the
-        // default is saved in its place.
-        const auto stored = child.getProperty (paramValueProperty);
-        const auto plain = stored.isVoid() ? apvts.getRawParameterValue (parameter->paramID)->load()
-                                           : (float) (double) stored;
+        // The parameter's own value, not the tree's: a tree compares doubles within 2.2e-16 and
+        // keeps the old one for a change smaller than that (a stored 1e-20 under the 0 the
+        // processor then took), so the old one is removed first. A value a host's automation
+        // left that is no finite number cannot be written: the default is saved in its place.
+        const auto plain = apvts.getRawParameterValue (parameter->paramID)->load();
         const auto finite = std::isfinite (plain) ? plain : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        child.removeProperty (paramValueProperty, nullptr);
         child.setProperty (paramValueProperty, (double) settledValue (*parameter, finite), nullptr);
     }
 
@@ -234,6 +238,28 @@ int readStateInt (const juce::ValueTree& tree, const juce::Identifier& property,
     if (! value.has_value() || *value != std::floor (*value)
         || *value < (double) std::numeric_limits<int>::min() || *value > (double) std::numeric_limits<int>::max())
         return none;
+
+    return (int) *value;
+}
+
+int readStateController (const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    const auto stored = tree.getProperty (property);
+    auto value = finiteNumber (stored);
+
+    // The whole text is the number: "0x40" or "74abc" would read as a controller it never was.
+    if (value.has_value() && stored.isString())
+    {
+        const auto text = withBoundedExponents (stored.toString().trim());
+        auto p = text.getCharPointer();
+        juce::CharacterFunctions::readDoubleValue (p);
+
+        if (! p.isEmpty())
+            value.reset();
+    }
+
+    if (! value.has_value() || *value != std::floor (*value) || *value < 0.0 || *value > (double) highestLearnedController)
+        return -1;
 
     return (int) *value;
 }

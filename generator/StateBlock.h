@@ -24,8 +24,9 @@ std::unique_ptr<juce::XmlElement> readStateText (const char* utf8, int numBytes)
 // is snapped as the parameter snaps it.
 float settledValue (const juce::RangedAudioParameter& parameter, float plain);
 
-// The parameter tree as it is saved: a copy with every value settled, so what loads again is
-// what was written; a value that is no finite number (a host's automation) as the default.
+// The parameter tree as it is saved: a copy with each parameter's own value, settled, so what
+// loads again is what was written; a value that is no finite number (a host's automation) as the
+// default.
 juce::ValueTree savedParameterState (juce::AudioProcessorValueTreeState& apvts);
 
 // Each parameter made to hold a settled value, its normalised value the one that value gives,
@@ -47,4 +48,8 @@ bool replaceParameterState (juce::AudioProcessorValueTreeState& apvts, const juc
 // A whole number stored as a property (a controller, a preset index): the fallback when it is
 // missing, and none when it is not a whole number in int range ("nan", "", "2.5").
 int readStateInt (const juce::ValueTree& tree, const juce::Identifier& property, int fallback, int none);
+
+// A learned controller as stored: a whole number from 0 to 119 and nothing else, else -1 (none):
+// missing, "CC74", "0x40", "128", a channel mode message.
+int readStateController (const juce::ValueTree& tree, const juce::Identifier& property);
 } // namespace vesk

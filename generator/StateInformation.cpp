@@ -3,7 +3,6 @@
 
 #include "generator/PluginProcessor.h"
 
-#include "generator/GeneratorMath.h"
 #include "generator/StateBlock.h"
 
 namespace
@@ -41,8 +40,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto tree = apvts.copyState();
     // A channel mode message learned before they were told apart would never move the morph:
     // the state reads as having none, so the menu offers to learn one.
-    const auto cc = vesk::readStateInt (tree, morphCCId, -1, -1);
-    morphCC.store (vesk::isChannelModeController (cc) ? -1 : cc);
+    morphCC.store (vesk::readStateController (tree, morphCCId));
 
     if (tree.hasProperty (currentPresetId))
     {

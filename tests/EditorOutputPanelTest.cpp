@@ -79,13 +79,14 @@ TEST (EditorOutputListRules, SelectionAndChoiceForEachId)
 
     struct Selection { const char* what; bool standalone, synthOn; const char* choice; int id; };
     const Selection selections[] = {
-        { "stand-alone, nothing chosen", true, false, "", 1 },
+        // In the app with nothing in force, nothing is shown chosen: a pick of any item applies it.
+        { "stand-alone, nothing chosen", true, false, "", 0 },
         { "plug-in, nothing chosen", false, false, "", 50 },
         { "piano on", true, true, "piano", 5 },
         { "bells in a plug-in", false, true, "synth:bells", 10 },
-        { "a flavour id while the engine is off", true, false, "synth:saw", 1 },
+        { "a flavour id while the engine is off", true, false, "synth:saw", 0 },
         { "second device", true, false, "b", 101 },
-        { "a device no longer listed", true, false, "gone", 1 },
+        { "a device no longer listed", true, false, "gone", 0 },
     };
     for (const auto& s : selections)
         EXPECT_EQ (ui::outputListSelection (s.standalone, s.synthOn, s.choice, two), s.id) << s.what;
@@ -116,6 +117,8 @@ TEST (EditorOutputListRules, TransposeTextTable)
         { "7.9 st", 8 }, { "7.4", 7 }, { "7.5", 8 }, { "-7.5", -8 }, { "-7.49", -7 }, { "7.", 7 },
         { ".5", 1 }, { "-.4", 0 }, { "1 2.5", 13 }, { "7.4.9", 7 }, { "7.-3", 7 }, { "23.6 st", 24 },
         { "1234567890123456789012345678901234567890.9", INT_MAX },
+        // A comma between digits is a decimal comma; anywhere else it is dropped as before.
+        { "7,5", 8 }, { "7,4 st", 7 }, { "-7,5", -8 }, { "7,5,9", 8 }, { ",5", 5 }, { "7,", 7 }, { "1, 2", 12 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ui::parseTransposeText (c.text), c.semitones) << c.text;
@@ -237,7 +240,7 @@ TEST_F (EditorOutputPanel, VanishedDeviceFallsBackOnTheRescanWithoutApplying)
     ticks (*panel, 1);
 
     EXPECT_EQ (describe (box), concat (flavourRows, { "[MIDI]", "100 Device alpha" }));
-    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_FALSE (processor->synthOn.load());
     EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "beta"); // kept until the user chooses again
     EXPECT_EQ (Access::countdown (*panel), ui::OutputPanel::rescanTicks);
@@ -246,6 +249,74 @@ TEST_F (EditorOutputPanel, VanishedDeviceFallsBackOnTheRescanWithoutApplying)
     box.setSelectedId (3, juce::dontSendNotification);
     ticks (*panel, ui::OutputPanel::rescanTicks);
     EXPECT_EQ (box.getSelectedId(), 3);
+}
+
+// Each way the app comes to have no output in force: the list shows no item chosen and says that
+// nothing plays, and a pick of any item, Warm Pad too, puts it into force.
+TEST_F (EditorOutputPanel, WithNothingInForceNoItemIsShownAndAnyPickApplies)
+{
+    const auto stateWith = [] (const juce::String& output)
+    {
+        juce::MemoryBlock block;
+        auto other = widgettest::makeProcessor();
+        other->chooseOutput ("alpha");
+        other->getStateInformation (block);
+        other->chooseOutput ({});
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9)
+                              .replace ("standaloneOutput=\"alpha\"", "standaloneOutput=\"" + output + "\"");
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (text), edited);
+        return edited;
+    };
+
+    struct Case { const char* what; std::function<void (EditorOutputPanel&, std::unique_ptr<ui::OutputPanel>&)> reach; };
+    const Case cases[] = {
+        { "a state with no output", [&] (EditorOutputPanel& t, std::unique_ptr<ui::OutputPanel>& panel) {
+              const auto block = stateWith ({});
+              t.processor->setStateInformation (block.getData(), (int) block.getSize());
+              panel = t.makePanel(); } },
+        { "a state naming a device that is gone", [&] (EditorOutputPanel& t, std::unique_ptr<ui::OutputPanel>& panel) {
+              const auto block = stateWith ("unplugged since");
+              t.processor->setStateInformation (block.getData(), (int) block.getSize());
+              panel = t.makePanel(); } },
+        { "a device that fails to open", [] (EditorOutputPanel& t, std::unique_ptr<ui::OutputPanel>& panel) {
+              panel = t.makePanel();
+              panel->onDeviceOpenFailed = [] (const juce::String&) {};
+              t.fake.refuseToOpen ("alpha");
+              choose (*panel, 100); } },
+        { "the device in force unplugged, then the rescan", [] (EditorOutputPanel& t, std::unique_ptr<ui::OutputPanel>& panel) {
+              panel = t.makePanel();
+              choose (*panel, 101);
+              t.fake.unplug ("beta");
+              ticks (*panel, ui::OutputPanel::rescanTicks); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor = widgettest::makeProcessor();
+        std::unique_ptr<ui::OutputPanel> panel;
+        c.reach (*this, panel);
+        auto& box = Access::box (*panel);
+
+        ASSERT_FALSE (processor->synthOn.load());
+        EXPECT_EQ (box.getSelectedId(), 0);
+        EXPECT_TRUE (box.getTextWhenNothingSelected().containsIgnoreCase ("silent"));
+
+        // The text is painted where an item's name would be.
+        const auto image = widgettest::snapshot (box);
+        int bright = 0;
+        for (int y = 4; y < box.getHeight() - 4; ++y)
+            for (int x = 6; x < box.getWidth() / 2; ++x)
+                bright += image.getPixelAt (x, y).getBrightness() > 0.4f ? 1 : 0;
+        EXPECT_GT (bright, 20);
+
+        choose (*panel, 1);
+        EXPECT_TRUE (processor->synthOn.load());
+        EXPECT_EQ (processor->flavour.load(), 0);
+        EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "");
+        EXPECT_EQ (box.getSelectedId(), 1);
+    }
 }
 
 TEST_F (EditorOutputPanel, DeviceThatFailsToOpenIsReportedAndNotShownChosen)
@@ -260,7 +331,7 @@ TEST_F (EditorOutputPanel, DeviceThatFailsToOpenIsReportedAndNotShownChosen)
     EXPECT_EQ (reported, juce::StringArray ("Device beta"));
     EXPECT_FALSE (processor->synthOn.load());
     EXPECT_EQ (processor->midiOutputTarget.getDeviceId(), "");
-    EXPECT_EQ (Access::box (*panel).getSelectedId(), 1);
+    EXPECT_EQ (Access::box (*panel).getSelectedId(), 0);
 
     // A device that opens says nothing.
     choose (*panel, 100);
@@ -306,7 +377,7 @@ TEST_F (EditorOutputPanel, TheListShowsARecalledOutputAtTheNextTick)
         { "stand-alone: a device over the engine", standAlone, "synth", "beta", 101, 100 },
         { "stand-alone: the engine over a device", standAlone, "alpha", "synth:organ", 7, 101 },
         { "stand-alone: another device", standAlone, "alpha", "beta", 101, 4 },
-        { "stand-alone: nothing over a device", standAlone, "alpha", "", 1, 9 },
+        { "stand-alone: nothing over a device", standAlone, "alpha", "", 0, 9 },
     };
 
     for (const auto& c : cases)
@@ -379,7 +450,7 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
     struct Case { const char* text; float value; const char* shown; };
     const Case cases[] = { { "+5 st", 5.0f, "5 st" }, { "-30", -24.0f, "-24 st" }, { "abc", 0.0f, "0 st" },
                            { "1234567890123456789012345678901234567890", 24.0f, "24 st" },
-                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" } };
+                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" }, { "7,5", 8.0f, "8 st" } };
 
     for (const auto& c : cases)
     {

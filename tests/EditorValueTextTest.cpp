@@ -66,6 +66,15 @@ TEST (EditorValueText, TimeParser)
         { "1.2.5", 1.2 },
         { "250 ms", 0.25 }, // what the field shows for short times reads back as shown
         { "500MS", 0.5 },
+        // A comma between digits is a decimal comma; anywhere else it is dropped as before.
+        { "0,5 s", 0.5 },
+        { "1,5", 1.5 },
+        { "2,5 min", 150.0 },
+        { "1,2,5", 1.2 },
+        { "1,2.5", 1.2 },
+        { ",5", 5.0 },
+        { "5,", 5.0 },
+        { "1, 5", 15.0 },
     };
 
     for (const auto& c : cases)
@@ -97,6 +106,8 @@ TEST (EditorValueText, TypedTextReachesTheParameterWithinItsRange)
         { morphDurFree, fortyDigits, true, 36000.0f },
         { morphDurFree, fortyDigits + " min", true, 36000.0f },
         { intervalFree, "250 ms", true, 0.25f },
+        { intervalFree, "0,5 s", true, 0.5f },
+        { morphDurFree, "1,5 min", true, 90.0f },
         { intervalFree, "250", true, 60.0f },
         { intervalFree, "-5", true, 5.0f },
         { intervalFree, "abc", true, 0.01f },

@@ -284,6 +284,17 @@ struct Notices
         };
     }
 };
+
+// A save of the chosen file, refused: one message naming it, with nothing to choose.
+void expectSaveRefusedNaming (VeskAudioProcessorEditor& e, Notices& notices, const juce::File& chosen)
+{
+    notices.shown.clear();
+    e.savePresetAs (chosen);
+
+    ASSERT_EQ (notices.shown.size(), 1u);
+    EXPECT_TRUE (notices.shown[0].message.contains ("\"" + chosen.getFullPathName()));
+    EXPECT_TRUE (notices.shown[0].confirmButton.isEmpty());
+}
 } // namespace
 
 TEST (PresetSave, AFailedSaveIsToldNamingTheFileACancelIsSilent)
@@ -311,8 +322,9 @@ TEST (PresetSave, AFailedSaveIsToldNamingTheFileACancelIsSilent)
 }
 
 // JUCE's own browser turns ".", "./" and ".." typed as the name into the folder itself, or the
-// one above it: refused with a notice naming it, and nothing written beside it.
-TEST (PresetSave, AFolderChosenAsTheFileIsRefusedNamingIt)
+// one above it; ".vesk" alone would be a hidden file, which Load's browser does not show. Each is
+// refused with a notice naming it, and nothing is written beside it or over it.
+TEST (PresetSave, AFolderOrANameWithNothingBeforeTheExtensionIsRefusedNamingIt)
 {
     Fixture f;
     auto& e = f.open();
@@ -341,18 +353,24 @@ TEST (PresetSave, AFolderChosenAsTheFileIsRefusedNamingIt)
         else
             ASSERT_TRUE (chosen.createDirectory());
 
-        notices.shown.clear();
-        e.savePresetAs (chosen);
-
-        ASSERT_EQ (notices.shown.size(), 1u);
-        EXPECT_TRUE (notices.shown[0].message.contains ("\"" + chosen.getFullPathName()));
-        EXPECT_TRUE (notices.shown[0].confirmButton.isEmpty());
+        expectSaveRefusedNaming (e, notices, chosen);
         EXPECT_FALSE (chosen.getSiblingFile (chosen.getFileName() + ".vesk").exists());
+    }
+
+    const auto hidden = shown.getChildFile (".Vesk");
+    ASSERT_TRUE (hidden.replaceWithText ("old"));
+
+    for (const auto* typed : { ".vesk", ".VESK", ".Vesk" })
+    {
+        SCOPED_TRACE (typed);
+        expectSaveRefusedNaming (e, notices, shown.getChildFile (typed));
+        EXPECT_TRUE (notices.shown.back().message.contains (vesk::presetSaveReason::noName));
     }
 
     juce::Array<juce::File> written;
     scratch.folder.findChildFiles (written, juce::File::findFiles, true);
-    EXPECT_TRUE (written.isEmpty());
+    EXPECT_EQ (written, juce::Array<juce::File> { hidden });
+    EXPECT_EQ (hidden.loadFileAsString(), "old");
 }
 
 TEST (PresetSave, AnExistingFileUnderTheNameWithVeskAddedIsReplacedOnlyWhenConfirmed)

@@ -419,7 +419,8 @@ TEST (PresetFileLoad, ValuesThatAreNoNumberKeepTheParameterAndOthersAreClampedTo
 {
     ScratchFolder scratch;
     // transpose is applied from the file in every case; internalTempo keeps its value.
-    const char* notNumbers[] = { "nan", "inf", "-inf", "", "fast", "1e999" };
+    const char* notNumbers[] = { "nan", "inf", "-inf", "", "fast", "1e999", "tempo 150", "abc5", "e5", "- 5",
+                                 "\xc2\xa0" "150", "\xd9\xa1" "50" };
 
     for (const auto* bad : notNumbers)
     {

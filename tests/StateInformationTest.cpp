@@ -614,11 +614,10 @@ TEST_F (State, HugeExponentsAreReadSafely)
 TEST_F (State, PropertiesAreTakenAsStored)
 {
     auto text = textOf (stateOf (*source));
-    text = text.replace ("morphCC=\"42\"", "morphCC=\"300\"").replace ("currentPreset=\"7\"", "currentPreset=\"55\"");
+    text = text.replace ("currentPreset=\"7\"", "currentPreset=\"55\"");
 
     auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
     restore (*target, frame (text));
-    EXPECT_EQ (target->morphCC.load(), 300);
     EXPECT_EQ (target->currentPreset.load(), 55);
 }
 
@@ -627,8 +626,12 @@ TEST_F (State, PropertiesAreTakenAsStored)
 TEST_F (State, AStoredChannelModeMessageReadsAsNoController)
 {
     const auto text = textOf (stateOf (*source));
+    // Nor is anything above them, or text that is not a whole number and nothing else: "0x40" and
+    // "CC74" once learned Bank Select.
     const std::pair<const char*, int> cases[] = { { "0", 0 }, { "119", 119 }, { "120", -1 }, { "123", -1 },
-                                                  { "127", -1 }, { "128", 128 }, { "-1", -1 } };
+                                                  { "127", -1 }, { "128", -1 }, { "255", -1 }, { "300", -1 },
+                                                  { "1e9", -1 }, { "-1", -1 }, { "CC74", -1 }, { "0x40", -1 },
+                                                  { "abc5", -1 }, { "74abc", -1 }, { " 74 ", 74 }, { "7.4e1", 74 } };
 
     for (const auto& [stored, read] : cases)
     {
@@ -669,6 +672,13 @@ TEST (StateText, PlainTextGetsTheBlockChecks)
     EXPECT_TRUE (xml->hasTagName ("VeskState"));
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1e99999") << "exponent bounded";
 
+    // Every exponent after the number too, each of five significant digits or more.
+    const auto many = read (preset.replace ("1e000000000000000000012345", "5e123456e7e0001234567E-000012345e+9999"
+                                            + juce::String::repeatedString ("e123456", 3000) + "x"));
+    ASSERT_NE (many, nullptr);
+    EXPECT_EQ (many->getChildElement (0)->getStringAttribute ("value"),
+               "5e99999e7e99999E-99999e+9999" + juce::String::repeatedString ("e99999", 3000) + "x");
+
     const char* refused[] = {
         "<?xml version=\"1.0\"?><!DOCTYPE VeskState [<!ENTITY e \"x\">]><VeskState/>",
         "<?xml version=\"1.0\"?><VeskState>x<?pi?></VeskState>",
@@ -707,11 +717,14 @@ TEST_F (State, ValuesThatAreNoFiniteNumberNeverReachAParameter)
     const auto text = textOf (stateOf (*source));
 
     const char* ids[] = { "intervalFree", "intervalMode", "aNote1", "aOctMin", "internalTempo" };
-    const char* values[] = { "nan", "NaN", "-nan", "nan1.0", "inf", "-inf", "Infinity", "1e999", "-1e400", "", " ", "abc" };
+    // Text is a number only when it begins with one after blanks: the framework reads the rest as 0.
+    const juce::String values[] = { "nan", "NaN", "-nan", "nan1.0", "inf", "-inf", "Infinity", "1e999", "-1e400", "", " ",
+                                    "abc", "abc5", "e5", ".e5", "--5", "+-5", "v2", "- 5", "tempo 150", ".", "+.",
+                                    juce::String::fromUTF8 ("\xc2\xa0" "5"), juce::String::fromUTF8 ("\xd9\xa5" "5") };
 
     for (const auto* id : ids)
     {
-        for (const auto* value : values)
+        for (const auto& value : values)
         {
             auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
             auto* param = target->apvts.getParameter (id);
@@ -734,6 +747,22 @@ TEST_F (State, ValuesThatAreNoFiniteNumberNeverReachAParameter)
                     << child->getStringAttribute ("id") << " after " << id << " = \"" << value << "\"";
             }
         }
+    }
+}
+
+// What reads as a number today still does: a leading number after blanks, whatever follows it.
+TEST_F (State, TextThatBeginsWithANumberReadsAsThatNumber)
+{
+    const auto text = textOf (stateOf (*source));
+    const std::pair<const char*, float> cases[] = { { "5abc", 5.0f }, { "+5", 5.0f }, { ".5", 0.5f }, { "5.", 5.0f },
+                                                    { " \t7", 7.0f }, { "-.5", 0.0f }, { "0x40", 0.0f }, { "5e1", 50.0f } };
+
+    for (const auto& [stored, read] : cases)
+    {
+        auto target = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        target->apvts.getParameter ("morphPos")->setValueNotifyingHost (0.3f);
+        restore (*target, frame (withValueText (text, "morphPos", stored)));
+        EXPECT_EQ (rawValue (*target, "morphPos"), read) << stored;
     }
 }
 
@@ -1041,4 +1070,69 @@ TEST (SavedValues, AParameterAFileLacksTakesItsDefaultAndIsSaved)
     EXPECT_EQ (firstDifference (*p, heldValues (*again), heldValues (*p)), "");
     EXPECT_EQ (presetFileText (*again), preset);
     EXPECT_EQ (again->apvts.state.getNumChildren(), 64);
+}
+
+namespace
+{
+// Every value a save writes, through the state block and the preset file alike, is exactly what
+// the processor holds (as the float it is read into), and each loads back into a processor that
+// then holds the same.
+void expectSavesWhatItHolds (VeskAudioProcessor& p)
+{
+    const auto block = stateOf (p);
+    const auto state = vesk::readStateBlock (block.getData(), (int) block.getSize());
+    const auto preset = presetFileText (p);
+    const auto file = vesk::readStateText (preset.toRawUTF8(), (int) preset.getNumBytesAsUTF8());
+    ASSERT_NE (state, nullptr);
+    ASSERT_NE (file, nullptr);
+
+    for (const auto* saved : { state.get(), file.get() })
+    {
+        for (const auto* child : saved->getChildIterator())
+        {
+            const auto id = child->getStringAttribute ("id");
+            EXPECT_EQ ((float) child->getDoubleAttribute ("value"), rawValue (p, id))
+                << id << (saved == state.get() ? " (state)" : " (preset file)");
+        }
+    }
+
+    auto fromState = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*fromState, block);
+    EXPECT_EQ (firstDifference (p, heldValues (*fromState), heldValues (p)), "") << "state";
+
+    auto fromFile = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_TRUE (loadPresetText (*fromFile, preset));
+    EXPECT_EQ (firstDifference (p, heldValues (*fromFile), heldValues (p)), "") << "preset file";
+}
+} // namespace
+
+// A stored value within the framework's absolute epsilon (2.2e-16) of the one the processor then
+// settles on: the tree compares them equal and kept the stored one, which the save wrote.
+TEST (SavedValues, AValueTheTreeTakesForEqualSavesAsTheProcessorHoldsIt)
+{
+    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                              "<VeskState stateVersion=\"2\" morphCC=\"-1\" standaloneOutput=\"\">"
+                              "<PARAM id=\"morphPos\" value=\"1e-20\"/><PARAM id=\"lengthFree\" value=\"1e-17\"/></VeskState>";
+
+    auto p = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+    restore (*p, frame (text));
+    ASSERT_EQ (p->currentPreset.load(), 0) << "no preset in the block: the first factory preset";
+    EXPECT_EQ (rawValue (*p, "morphPos"), 0.0f);
+    expectSavesWhatItHolds (*p);
+
+    ASSERT_TRUE (loadPresetText (*p, text));
+    p->apvts.getParameter ("morphPos")->setValueNotifyingHost (0.0f);
+    expectSavesWhatItHolds (*p);
+}
+
+// Each factory preset, over whatever was loaded before it.
+TEST (SavedValues, AFactoryPresetSavesAsTheProcessorHoldsIt)
+{
+    for (size_t i = 0; i < presets::factory().size(); ++i)
+    {
+        SCOPED_TRACE ("factory preset " + juce::String ((int) i));
+        auto p = makeUnder (juce::AudioProcessor::wrapperType_Undefined);
+        presets::apply (p->apvts, presets::factory()[i]);
+        expectSavesWhatItHolds (*p);
+    }
 }
