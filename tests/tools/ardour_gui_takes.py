@@ -50,6 +50,11 @@ def beat_at(sample):
     return beat + (sample - start) / RATE * bpm / 60.0
 
 
+def samples_per_beat(beat):
+    sections = [s for s in tempo_map() if s[1] <= beat] or tempo_map()[:1]
+    return RATE * 60.0 / sections[-1][2]
+
+
 def osc_port(pid):
     """The OSC port among the UDP ports process pid holds; None when it holds none."""
     inodes = set()
@@ -171,15 +176,16 @@ def takes(session, starts):
     previous_end = None
     for start in starts:
         if start == "r":
-            # Again where the transport stopped: the take that begins nearest the last one's end.
+            # Again where the transport stopped, armed a second later: the take that begins soon
+            # after the last one's end.
             if previous_end is None or not regions:
                 print("FAIL: no take to start again after")
                 ok = False
                 continue
-            begin = previous_end
+            begin = previous_end + 2.0
         else:
             begin = beat_at(int(start))
-        match = [r for r in regions if abs(r[0] - begin) <= 0.5]
+        match = [r for r in regions if abs(r[0] - begin) <= (2.5 if start == "r" else 0.5)]
         if not match:
             print("FAIL: no take begins near beat %.4f (start %s)" % (begin, start))
             ok = False
@@ -187,12 +193,23 @@ def takes(session, starts):
         position, offset, name = min(match, key=lambda r: abs(r[0] - begin))
         regions.remove((position, offset, name))
         beats = [position + t - offset for t, kind, _ in source_notes(session, name) if kind == "on"]
-        first_line = math.ceil(position * 4 - 1e-9) / 4
+        # A take after an arm while stopped with no locate since is early by the track's latency
+        # (Ardour's disk writer; see the README), as a start again always is: the notes keep their
+        # grid among themselves, shifted by that, which is told apart.
+        shift = 0.0
+        if start == "r" and beats:
+            shift = sum(off_grid(b) for b in beats) / len(beats)
+            if not 250 <= -shift * samples_per_beat(beats[0]) <= 290:
+                shift = 0.0
+        beats = [b - shift for b in beats]
+        first_line = math.ceil((position - shift) * 4 - 1e-9) / 4
         off = [off_grid(b) for b in beats]
         worst = max((abs(o) for o in off), default=float("nan"))
         previous_end = beats[-1] if beats else position
-        line = "take from %s: region at beat %.4f, %d notes, first at beat %s, worst off-grid %.4f beat" % (
-            start, position, len(beats), "%.4f" % beats[0] if beats else "-", worst)
+        line = "take from %s: region at beat %.4f, %d notes, first at beat %s, worst off-grid %.4f beat (%.1f samples)%s" % (
+            start, position, len(beats), "%.4f" % beats[0] if beats else "-", worst,
+            worst * samples_per_beat(beats[0]) if beats else float("nan"),
+            ", recorded %.0f samples early by Ardour" % (-shift * samples_per_beat(beats[0])) if shift else "")
         good = len(beats) >= 4 and worst <= TOLERANCE and abs(beats[0] - first_line) <= TOLERANCE
         print(("ok: " if good else "FAIL: ") + line)
         if not good:

@@ -3,7 +3,7 @@
 # cycles, 120 BPM unless told otherwise): the plug-in (factory preset 0, 1/16 slots, scale A
 # without rests) on MIDI track "vesk", its MIDI recorded by a second MIDI track "take". For each
 # start: located there (OSC), record on, space rolls for a few seconds, space stops; a start "r"
-# plays again where the transport stopped, with no locate. Then the takes are read from the session
+# plays again where the transport stopped, with no locate, and arms the take track once it rolls. Then the takes are read from the session
 # and checked: every note on the session's 1/16 grid, the first on the first line at or after where
 # the take begins. With VESK_LOOP=FROM:TO (samples) it records a loop instead: the loop range, a
 # locate to its start, record on, loop play (L) for a few passes, and checks every pass (each line
@@ -15,7 +15,7 @@
 #   VESK_BPM=90 the session's tempo; VESK_TEMPO=BPM@SAMPLE a tempo change; VESK_TAKE_SECONDS the
 #   length of each take; VESK_KEEP=folder keeps the session, Ardour's log and a screenshot there.
 # Ardour records a take early when the track was armed while stopped with no locate after it (see
-# the README); every start here comes after a locate, so the first "r" follows a located start.
+# the README): every start here comes after a locate, and an "r" arms the track while rolling.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
@@ -58,9 +58,22 @@ if [ -n "$loop" ]; then
     roll l
 else
     for start in "${starts[@]}"; do
-        if [ "$start" != r ]; then
-            python3 "$takes" osc /locate "$start" 0; sleep 2
+        if [ "$start" = r ]; then
+            # Played again with no locate: the take track is armed only once the transport rolls,
+            # as a track armed while stopped records early until a locate (see the README).
+            python3 "$takes" osc /strip/recenable 2 0; sleep 1
+            python3 "$takes" osc /rec_enable_toggle; sleep 1
+            xdotool windowactivate --sync "$VESK_ARDOUR_MAIN"; xdotool key space
+            sleep 1
+            python3 "$takes" osc /strip/recenable 2 1
+            sleep "$seconds"
+            xdotool windowactivate --sync "$VESK_ARDOUR_MAIN"; xdotool key space
+            sleep 3
+            continue
         fi
+        # A locate to where the transport is already does nothing: go elsewhere first.
+        python3 "$takes" osc /locate $((start + 48000)) 0; sleep 1
+        python3 "$takes" osc /locate "$start" 0; sleep 2
         roll space
     done
 fi
