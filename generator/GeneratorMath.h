@@ -19,9 +19,11 @@ constexpr int maxEventsPerBlock = 4096;
 // Controller numbers 120 to 127 are channel mode messages (All Sound Off, Reset All Controllers,
 // All Notes Off and the rest), which hosts send on every channel at a stop: no controller to
 // learn or follow.
+constexpr int firstChannelModeController = 120;
+
 constexpr bool isChannelModeController (int number) noexcept
 {
-    return number >= 120 && number <= 127;
+    return number >= firstChannelModeController && number <= 127;
 }
 
 // JUCE's LV2 wrapper declares its MIDI output port's minimum buffer as 72 bytes per parameter

@@ -184,7 +184,8 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
     if (kept.playing && sampleRate > 0.0 && numSamples > 0)
     {
         const auto tempo = kept.hasBpm ? kept.bpm : fallbackBpm;
-        const auto next = kept.ppq + numSamples * tempo / 60.0 / sampleRate;
+        const auto beats = numSamples * tempo / 60.0 / sampleRate;
+        const auto next = kept.ppq + beats;
 
         if (std::isfinite (next))
             kept.ppq = next;
@@ -192,8 +193,8 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
         if (kept.hasSamples)
             kept.samples = addSaturating (kept.samples, numSamples);
 
-        beatLow += numSamples * tempo / 60.0 / sampleRate;
-        beatHigh += numSamples * tempo / 60.0 / sampleRate;
+        beatLow += beats;
+        beatHigh += beats;
     }
 
     return current;

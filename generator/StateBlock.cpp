@@ -1,5 +1,6 @@
 #include "generator/StateBlock.h"
 
+#include "generator/GeneratorMath.h"
 #include "generator/NumberText.h"
 #include "generator/XmlReader.h"
 
@@ -14,8 +15,6 @@ namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 
-// Above it are the channel mode messages, which are never learned.
-constexpr int highestLearnedController = 119;
 constexpr int headerBytes = 8;
 
 // Values the parameter tree will read as numbers: those of the root's children.
@@ -258,7 +257,7 @@ int readStateController (const juce::ValueTree& tree, const juce::Identifier& pr
             value.reset();
     }
 
-    if (! value.has_value() || *value != std::floor (*value) || *value < 0.0 || *value > (double) highestLearnedController)
+    if (! value.has_value() || *value != std::floor (*value) || *value < 0.0 || *value >= (double) firstChannelModeController)
         return -1;
 
     return (int) *value;
