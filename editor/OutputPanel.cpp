@@ -83,6 +83,17 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
     return true;
 }
 
+namespace
+{
+// The minus sign, the en dash typographic substitution makes of a typed '-', and the small and
+// full-width hyphen-minus of other keyboards: dropped like other characters, they gave the
+// opposite sign. Other dashes are not signs and stay dropped.
+bool isMinus (juce::juce_wchar c) noexcept
+{
+    return c == '-' || c == 0x2212 || c == 0x2013 || c == 0xfe63 || c == 0xff0d;
+}
+} // namespace
+
 int parseTransposeText (const juce::String& typed)
 {
     bool negative = false, started = false, inFraction = false, roundUp = false;
@@ -93,7 +104,7 @@ int parseTransposeText (const juce::String& typed)
     {
         const auto c = *p;
 
-        if (c == '-')
+        if (isMinus (c))
         {
             // A minus after the number ends it; a second leading minus is no number at all.
             if (started || inFraction)

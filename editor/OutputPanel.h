@@ -54,10 +54,10 @@ bool sameDeviceIdentifiers (const juce::Array<juce::MidiDeviceInfo>& a, const ju
 
 // --- Transpose field ----------------------------------------------------------------------
 
-// Semitones typed into the field: an optional minus, a digit run and a fraction after a point (or
-// a comma between digits), other characters dropped; the fraction rounds halves away from zero, as
-// the field shows values, and a long run saturates instead of overflowing. "+5 st" 5, "7.9 st" 8,
-// "7,5" 8, "-7.5" -8, "abc" 0, "--3" 0.
+// Semitones typed into the field: an optional minus ('-', or U+2212, U+2013, U+FE63, U+FF0D), a
+// digit run and a fraction after a point (or a comma between digits), other characters dropped;
+// the fraction rounds halves away from zero, as the field shows values, and a long run saturates
+// instead of overflowing. "+5 st" 5, "7.9 st" 8, "7,5" 8, "-7.5" -8, "abc" 0, "--3" 0.
 int parseTransposeText (const juce::String& text);
 
 // The field's text for a parameter value: rounded, halves away from zero, then " st".

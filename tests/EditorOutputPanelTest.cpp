@@ -119,9 +119,16 @@ TEST (EditorOutputListRules, TransposeTextTable)
         { "1234567890123456789012345678901234567890.9", INT_MAX },
         // A comma between digits is a decimal comma; anywhere else it is dropped as before.
         { "7,5", 8 }, { "7,4 st", 7 }, { "-7,5", -8 }, { "7,5,9", 8 }, { ",5", 5 }, { "7,", 7 }, { "1, 2", 12 },
+        // The minus sign, an en dash (what typographic substitution makes of a typed minus) and the
+        // small and full-width hyphen-minus are a minus, by the same rules.
+        { u8"−7", -7 }, { u8"−7,5", -8 }, { u8"−7.49", -7 }, { u8"− 7 st", -7 },
+        { u8"–7", -7 }, { u8"–7,5", -8 }, { u8"－7", -7 }, { u8"－7,5", -8 }, { u8"﹣7", -7 },
+        { u8"−-3", 0 }, { u8"−–3", 0 }, { u8"5−3", 5 }, { u8"7.–3", 7 },
+        // Other dashes are not minus signs and are still dropped.
+        { u8"—7", 7 }, { u8"‒7", 7 }, { u8"‐7", 7 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ui::parseTransposeText (c.text), c.semitones) << c.text;
+        EXPECT_EQ (ui::parseTransposeText (juce::String::fromUTF8 (c.text)), c.semitones) << c.text;
 
     EXPECT_EQ (ui::transposeText (0.0f), "0 st");
     EXPECT_EQ (ui::transposeText (-12.0f), "-12 st");
@@ -450,12 +457,13 @@ TEST_F (EditorOutputPanel, TransposeFieldAppliesTypedTextAsOneGesture)
     struct Case { const char* text; float value; const char* shown; };
     const Case cases[] = { { "+5 st", 5.0f, "5 st" }, { "-30", -24.0f, "-24 st" }, { "abc", 0.0f, "0 st" },
                            { "1234567890123456789012345678901234567890", 24.0f, "24 st" },
-                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" }, { "7,5", 8.0f, "8 st" } };
+                           { "7.9 st", 8.0f, "8 st" }, { "-7.5", -8.0f, "-8 st" }, { "7,5", 8.0f, "8 st" },
+                           { u8"−7,5", -8.0f, "-8 st" } };
 
     for (const auto& c : cases)
     {
         host.events.clear();
-        field.setText (c.text, juce::sendNotificationSync);
+        field.setText (juce::String::fromUTF8 (c.text), juce::sendNotificationSync);
         EXPECT_EQ (host.events.front(), "begin transpose") << c.text;
         EXPECT_EQ (host.events.back(), "end transpose") << c.text;
         EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue ("transpose")->load(), c.value) << c.text;
