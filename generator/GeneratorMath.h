@@ -37,11 +37,13 @@ constexpr double shortestFreeBeats = 0.001;
 // of it: that close counts as on it.
 constexpr double beatSlackSamples = 1.0e-4;
 
-// Sample offset of beat t in a block that starts at beat pos: truncated toward zero and kept
-// inside the block, so anything already due lands on sample 0.
+// Sample offset of beat t in a block that starts at beat pos: the nearest sample (an exact half
+// goes to the earlier one), kept inside the block, so anything already due lands on sample 0.
+// Hosts put bars and loop points on the nearest whole sample: a line there plays on that sample,
+// on the same side of a loop's end or a start as the host's own.
 inline int sampleOffset (double t, double pos, double beatsPerSample, int numSamples) noexcept
 {
-    const auto samples = (t - pos) / beatsPerSample + beatSlackSamples;
+    const auto samples = std::ceil ((t - pos) / beatsPerSample - 0.5 - beatSlackSamples);
 
     if (! (samples > 0.0))
         return 0;
@@ -50,6 +52,12 @@ inline int sampleOffset (double t, double pos, double beatsPerSample, int numSam
         return std::max (0, numSamples - 1);
 
     return (int) samples;
+}
+
+// A block holds what is due before this beat: what its nearest sample puts inside the block.
+inline double dueBeforeBlockEnd (double blockEnd, double beatsPerSample) noexcept
+{
+    return blockEnd - (0.5 - beatSlackSamples) * beatsPerSample;
 }
 
 // Nearest whole number, halves away from zero.
@@ -76,46 +84,12 @@ inline double hostJumpThreshold (int numSamples, double beatsPerSample) noexcept
     return std::max (2.0 * numSamples * beatsPerSample, 0.1);
 }
 
-// A host position this close to a grid line, in samples, is on it: beats worked out from a
-// host's sample count carry rounding many orders smaller, and a start a hundredth of a sample
-// late is still heard on the line.
-constexpr double onGridSamples = 0.01;
+// A host position this close to a grid line, in samples, is on it: a host puts a bar on the
+// nearest whole sample, up to half a sample from the line.
+constexpr double onGridSamples = 0.5 + beatSlackSamples;
 
 // Ardour hands a VST3 its beat rounded to 1/1920 beat: up to half of that from the exact beat.
 constexpr double hostBeatRounding = 1.0 / 3840.0;
-
-// Ardour's window wraps a loop a part of a cycle after the loop's end (by the track's latency),
-// so the block before the jump back already held the loop's first line, which the take records
-// at the loop's start, and the jump lands that far past the line. (A host that wraps only
-// between blocks does the same.) So a jump back by a whole number of grid steps that lands less
-// than a block past a line, whose twin before the jump was played, carries on: the pending
-// times move back by the distance, and the pass began at that line. Any other jump back has no
-// distance and starts afresh. step 0 is no grid.
-struct LoopWrap
-{
-    double distance = 0.0;
-    double passStart = 0.0;
-};
-
-inline LoopWrap lateLoopWrap (double pos, double lastBlockEnd, double nextSlot, double step, double tolerance,
-                              double blockBeats) noexcept
-{
-    if (! (step > 0.0))
-        return {};
-
-    const auto distance = lastBlockEnd - pos;
-    const auto steps = std::round (distance / step);
-
-    if (! (steps >= 1.0) || std::abs (distance - steps * step) > tolerance)
-        return {};
-
-    const auto line = std::floor ((pos + tolerance) / step) * step;
-
-    if (pos - line >= blockBeats || nextSlot <= line + steps * step)
-        return {};
-
-    return { steps * step, line };
-}
 
 // The first line at or after beat pos of a grid of step beats counted from beat 0 (also before
 // it); a position up to tolerance beats past a line counts as on it. The tolerance stays below
@@ -128,6 +102,53 @@ inline double firstGridLine (double pos, double step, double tolerance) noexcept
     const auto within = std::min (tolerance, std::nextafter (step / 2, 0.0));
     const auto line = std::ceil ((pos - within) / step) * step;
     return std::isfinite (line) ? line : pos;
+}
+
+// What a host tells of its loop, in beats (a VST3 host's cycle).
+struct HostLoop
+{
+    bool on = false;
+    double start = 0.0, end = 0.0;
+};
+
+// A jump back that is a loop's wrap, and the line its pass begins on (in the new position's
+// beats). A host may wrap late: Ardour's window tells times up to a part of a cycle past the
+// loop's end, which its take records at the next pass's start, then jumps to as far past the
+// loop's start; a host that reports only block starts does the same by a part of a block. So the
+// wrap lands less than a block past the pass's first line; the block before the jump or the one
+// after may be the shorter. A host that tells its loop is taken at its word: the jump is the
+// loop's length and the pass begins on the first line at or after the loop's start. step 0 is no
+// grid.
+struct LoopWrap
+{
+    bool wraps = false;
+    double distance = 0.0; // the jump back
+    double passLine = 0.0;
+};
+
+inline LoopWrap loopWrap (double pos, double lastBlockEnd, const HostLoop& loop, double step, double tolerance,
+                          double onLine, double blockBefore, double blockAfter) noexcept
+{
+    const auto distance = lastBlockEnd - pos;
+
+    if (! (distance > tolerance) || ! (step > 0.0))
+        return {};
+
+    if (loop.on && loop.end > loop.start)
+    {
+        if (std::abs (distance - (loop.end - loop.start)) > tolerance || pos < loop.start - tolerance
+            || pos >= loop.end)
+            return {};
+
+        return { true, distance, firstGridLine (loop.start, step, onLine) };
+    }
+
+    const auto line = std::floor ((pos + onLine) / step) * step;
+
+    if (pos - line >= std::max (blockBefore, blockAfter))
+        return {};
+
+    return { true, distance, line };
 }
 
 // A choice value read as a float: truncated toward zero, then kept inside its table.

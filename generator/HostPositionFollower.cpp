@@ -38,6 +38,14 @@ HostPosition HostPosition::read (juce::AudioPlayHead* playHead)
         out.samples = *samples;
     }
 
+    if (const auto loop = info->getLoopPoints(); loop.hasValue() && info->getIsLooping()
+                                                  && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
+    {
+        out.looping = true;
+        out.loopStart = loop->ppqStart;
+        out.loopEnd = loop->ppqEnd;
+    }
+
     return out;
 }
 
@@ -67,24 +75,29 @@ bool onTick (double beat) noexcept
 } // namespace
 
 // A beat rounded to a tick lies within half a tick of the exact one. While the host rolls on at
-// one tempo, each block's tick bounds the exact beat from its own side; what they all leave is
-// a small part of a sample wide after a few blocks, and its middle is the beat. A host counts as
-// rounding once a beat on a tick is seen off the exact beat by no more than a tick: off the beat
-// its time gives at that tempo, or off the beat the block before it led to.
+// one tempo, each block's tick bounds the exact beat from its own side (a jump of the host's time,
+// such as a loop's wrap, moves the bounds with it); what they all leave is a small part of a
+// sample wide after a few blocks, and its middle is the beat. A host counts as rounding once a
+// beat on a tick is off the exact beat by more than half a sample (a whole-sample time puts an
+// exact beat that close to the beat it gives) and by no more than a tick: off the beat its time
+// gives at that tempo, or off the beat the block before it led to.
 double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo)
 {
     const auto keptTempo = kept.hasBpm ? kept.bpm : tempo;
     const bool rolledOn = hasKept && kept.playing && fromHost.playing && fromHost.hasSamples && kept.hasSamples
-                          && fromHost.samples == kept.samples && keptTempo == tempo;
+                          && keptTempo == tempo && sampleRate > 0.0;
+    const auto moved = rolledOn ? ((double) fromHost.samples - (double) kept.samples) * tempo / 60.0 / sampleRate
+                                : 0.0;
 
     if (! roundsBeat && onTick (fromHost.ppq))
     {
-        const auto expected = rolledOn ? kept.ppq
+        const auto expected = rolledOn ? kept.ppq + moved
                                        : (fromHost.hasSamples && sampleRate > 0.0
                                               ? (double) fromHost.samples / sampleRate * tempo / 60.0
                                               : fromHost.ppq);
+        const auto halfSample = sampleRate > 0.0 ? 0.5 * tempo / 60.0 / sampleRate : 0.0;
         const auto off = std::abs (fromHost.ppq - expected);
-        roundsBeat = off > 1.0e-9 && off <= tick + 1.0e-9;
+        roundsBeat = off > halfSample + 1.0e-9 && off <= tick + 1.0e-9;
     }
 
     if (! roundsBeat)
@@ -92,10 +105,11 @@ double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double
 
     const auto low = fromHost.ppq - vesk::hostBeatRounding;
     const auto high = fromHost.ppq + vesk::hostBeatRounding;
-    const bool narrows = rolledOn && beatBounded && juce::jmax (low, beatLow) <= juce::jmin (high, beatHigh);
+    const bool narrows = rolledOn && beatBounded
+                         && juce::jmax (low, beatLow + moved) <= juce::jmin (high, beatHigh + moved);
 
-    beatLow = narrows ? juce::jmax (low, beatLow) : low;
-    beatHigh = narrows ? juce::jmin (high, beatHigh) : high;
+    beatLow = narrows ? juce::jmax (low, beatLow + moved) : low;
+    beatHigh = narrows ? juce::jmin (high, beatHigh + moved) : high;
     beatBounded = true;
     return (beatLow + beatHigh) / 2.0;
 }
@@ -140,14 +154,18 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             }
         }
 
+        if (fromHost.hasPpq && hasKept && kept.playing && fromHost.playing && current.hasSamples && kept.hasSamples)
+            current.timeJump = (double) current.samples - (double) kept.samples;
+
         if (! fromHost.hasPpq)
         {
             const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
 
             // While rolling, a time that carries on from the last report keeps the beat followed
-            // so far (within two blocks: a tempo change reported from inside a cycle). A time
+            // so far (within two blocks ahead: a tempo change reported from inside a cycle). A time
             // ahead of it at the same tempo is the host skipping cycles (an xrun) or moving
             // forward: the beat moves on by the time skipped, so the notes stay on the host's grid.
+            // A time behind it, however near (a short loop's wrap), is a relocation.
             // Stopped, starting or stopping, a time near the last one (within two blocks) is where
             // the transport stopped or was put: the beat moves by the time between, so a resume
             // keeps the session's grid through earlier tempo changes (Ardour reports a stopped
@@ -159,7 +177,7 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             const auto ahead = timed ? (double) fromHost.samples - (double) kept.samples : 0.0;
             const auto keptTempo = kept.hasBpm ? kept.bpm : fallbackBpm;
             const bool rolledOn = timed && ahead > 0.0 && rollingOn && sampleRate > 0.0 && keptTempo == tempo;
-            const bool near = timed && std::abs (ahead) <= (double) slack;
+            const bool near = timed && (rollingOn ? ahead >= 0.0 : true) && std::abs (ahead) <= (double) slack;
             const bool carriesOn = near && rollingOn;
 
             if (rolledOn || (near && ! rollingOn && sampleRate > 0.0))
@@ -174,11 +192,15 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             if (! std::isfinite (current.ppq))
                 current.ppq = 0.0;
 
+            if (timed && rollingOn && ! (carriesOn && ! rolledOn))
+                current.timeJump = ahead;
+
             current.hasPpq = true;
         }
     }
 
     kept = current;
+    kept.timeJump = 0.0;
     hasKept = true;
 
     if (kept.playing && sampleRate > 0.0 && numSamples > 0)

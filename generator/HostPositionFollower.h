@@ -14,6 +14,12 @@ struct HostPosition
     double ppq = 0.0;
     bool hasSamples = false;
     juce::int64 samples = 0;
+    bool looping = false; // with the loop's points in beats
+    double loopStart = 0.0, loopEnd = 0.0;
+
+    // Set by the follower: how far the host's time moved against the time the last block led to
+    // while it rolled on (a loop's wrap, a relocation, skipped cycles); 0 where the beat carries on.
+    double timeJump = 0.0;
 
     static HostPosition read (juce::AudioPlayHead* playHead);
 };

@@ -89,17 +89,82 @@ double VeskAudioProcessor::takeLength (double bpm)
 }
 
 // The host's grid, counted from its beat 0: the interval's lines, or sixteenths for Random
-// intervals (every random interval and rest is whole sixteenths); none (0) for Free.
+// intervals (every random interval and rest is whole sixteenths) and for Free ones, whose runs and
+// passes start on the host's sixteenths as the others start on their lines.
 double VeskAudioProcessor::hostGridStep() const
 {
     const int mode = choiceOf (intervalModeParam);
 
-    if (mode == vesk::timingFree)
-        return 0.0;
+    return mode == vesk::timingSync
+               ? barsOf (params::divisionBars, choiceOf (intervalSyncParam)) * 4.0
+               : *std::min_element (std::begin (params::randomPoolBars), std::end (params::randomPoolBars)) * 4.0;
+}
 
-    return mode == vesk::timingRandom
-               ? *std::min_element (std::begin (params::randomPoolBars), std::end (params::randomPoolBars)) * 4.0
-               : barsOf (params::divisionBars, choiceOf (intervalSyncParam)) * 4.0;
+vesk::HostLoop VeskAudioProcessor::hostLoop (const HostPosition& host)
+{
+    return { host.looping, host.loopStart, host.loopEnd };
+}
+
+void VeskAudioProcessor::rememberSlot (double beat) noexcept
+{
+    recentSlots[(size_t) recentSlotNext] = beat;
+    recentSlotNext = (recentSlotNext + 1) % (int) recentSlots.size();
+    recentSlotCount = juce::jmin (recentSlotCount + 1, (int) recentSlots.size());
+}
+
+// A pass of a loop begins on its first line: what the pass before still holds ends by the loop's
+// end, and the slots start again from that line.
+void VeskAudioProcessor::beginPass (double loopEnd, double line)
+{
+    if (heldNote >= 0)
+        noteOffBeat = juce::jmin (noteOffBeat, loopEnd, line);
+
+    nextNoteBeat = line;
+    restEndBeat = line;
+    sweepStartBeat = line;
+}
+
+// A loop's wrap goes on without a stop, so no All Notes Off. Where the pass's first line was
+// played before the jump (its twin, a jump's length on, on the same sample: a host that wraps
+// late) or is next, the pending times move back by the twin's distance from the line and the pass
+// carries on; else the pass
+// begins on its line now, late by as far as the wrap landed past it. A rounded beat is matched
+// within its rounding.
+void VeskAudioProcessor::wrapLoop (const vesk::LoopWrap& wrap, double pos, double bps, double rounding)
+{
+    const auto sampleOf = [&] (double beat) { return std::ceil ((beat - pos) / bps - 0.5 - vesk::beatSlackSamples); };
+    const double twin = sampleOf (wrap.passLine);
+    const double within = std::ceil (rounding / bps);
+    const auto isTwin = [&] (double beat) { return std::abs (sampleOf (beat - wrap.distance) - twin) <= within; };
+
+    // The twin moves onto the line itself, so the pass keeps the first pass's beats exactly.
+    double twinBeat = isTwin (nextNoteBeat) ? nextNoteBeat : std::numeric_limits<double>::quiet_NaN();
+
+    for (int i = 0; i < recentSlotCount && std::isnan (twinBeat); ++i)
+        if (isTwin (recentSlots[(size_t) i]))
+            twinBeat = recentSlots[(size_t) i];
+
+    if (! std::isnan (twinBeat))
+    {
+        const double back = twinBeat - wrap.passLine;
+        nextNoteBeat -= back;
+        noteOffBeat -= back;
+        restEndBeat -= back;
+
+        for (int i = 0; i < recentSlotCount; ++i)
+            recentSlots[(size_t) i] -= back;
+
+        sweepStartBeat = wrap.passLine;
+        return;
+    }
+
+    // Never more than the one line due at once.
+    const double step = hostGridStep();
+    const double line = wrap.passLine < pos - step ? std::floor ((pos + 0.5 * bps) / step) * step : wrap.passLine;
+
+    beginPass (pos, line);
+    recentSlotCount = 0;
+    currentRest.store (-1);
 }
 
 // Where a run on the host's clock starts, or goes on after a jump forward: on the next line of
@@ -214,21 +279,27 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
         internalBeat = blockEnd;
 
     const double threshold = vesk::hostJumpThreshold (n, bps);
-    const bool jumpedBack = ! internalClock && pos < lastBlockEndBeat - threshold;
     const bool roundedBeat = beatFromHost && ! internalClock && hostFollower.beatIsRounded();
-    const auto wrap = jumpedBack && wasPlaying && ! changed
-                          ? vesk::lateLoopWrap (pos, lastBlockEndBeat, nextNoteBeat, hostGridStep(),
-                                                roundedBeat ? 2.0 * vesk::hostBeatRounding : vesk::onGridSamples * bps,
-                                                n * bps)
-                          : vesk::LoopWrap {};
-    const bool startsAfresh = (changed || ! wasPlaying || jumpedBack) && wrap.distance == 0.0;
+    const bool rollsOn = ! internalClock && wasPlaying && ! changed;
 
-    if (wrap.distance > 0.0)
+    // How far the host's beat may stray from where the last block led without moving: a sample, or
+    // a tick of a host that rounds its beat.
+    const double jitter = bps + (roundedBeat ? 2.0 * vesk::hostBeatRounding : 0.0);
+    const double onLine = vesk::onGridSamples * bps;
+
+    // A jump is told by the host's time as well as its beat: a beat alone can move a little where a
+    // tempo changes inside a block, and a jump back smaller than the threshold is a short loop.
+    const bool jumpedBack = ! internalClock
+                            && (pos < lastBlockEndBeat - threshold || (host.timeJump < 0.0 && pos < lastBlockEndBeat - jitter));
+    const bool jumpedForward = rollsOn && host.timeJump > 0.0 && pos > lastBlockEndBeat + jitter;
+    const auto wrap = jumpedBack && rollsOn ? vesk::loopWrap (pos, lastBlockEndBeat, hostLoop (host), hostGridStep(),
+                                                              jitter, onLine, lastBlockBeats, n * bps)
+                                            : vesk::LoopWrap {};
+    const bool startsAfresh = (changed || ! wasPlaying || jumpedBack) && ! wrap.wraps;
+
+    if (wrap.wraps)
     {
-        nextNoteBeat -= wrap.distance;
-        noteOffBeat -= wrap.distance;
-        restEndBeat -= wrap.distance;
-        sweepStartBeat = wrap.passStart;
+        wrapLoop (wrap, pos, bps, roundedBeat ? 2.0 * vesk::hostBeatRounding : 0.0);
     }
     else if (startsAfresh)
     {
@@ -243,16 +314,20 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
         currentRest.store (-1);
         restEndBeat = first;
         sweepStartBeat = first;
+        recentSlotCount = 0;
     }
-    else if (nextNoteBeat < pos - threshold)
+    else if (nextNoteBeat < pos - threshold || (jumpedForward && nextNoteBeat < pos - onLine))
     {
-        // A slot far behind (a jump forward, a capped block) plays now rather than in a burst; on
-        // the host's clock at its next line, so the notes keep the session's grid.
-        nextNoteBeat = internalClock ? pos : firstSlotOnHostGrid (pos, bps);
+        // A slot left behind (a jump forward, skipped cycles, a capped block) plays now rather than
+        // in a burst with the others missed; on the host's clock at its next line (Free at once),
+        // so the notes keep the session's grid.
+        const bool free = choiceOf (intervalModeParam) == vesk::timingFree;
+        nextNoteBeat = internalClock || free ? pos : firstSlotOnHostGrid (pos, bps);
     }
 
     wasPlaying = true;
     lastBlockEndBeat = blockEnd;
+    lastBlockBeats = n * bps;
     currentPpq.store (pos);
 
     // Tempo change: times given in seconds keep their length in seconds.
@@ -309,17 +384,36 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // JUCE's LV2 wrapper cuts off, without a word, the events that do not fit its output port:
     // the block stops short of that, and what is left is due at the start of the next.
-    const int eventLimit = wrapperType == wrapperType_LV2 ? vesk::lv2MaxOutputEvents - midi.getNumEvents()
-                                                          : std::numeric_limits<int>::max();
+    const auto eventRoom = [&]
+    {
+        return wrapperType == wrapperType_LV2 ? vesk::lv2MaxOutputEvents - midi.getNumEvents()
+                                              : std::numeric_limits<int>::max();
+    };
 
     // A rounded beat can put the start line just before the end of the block that really ends on
     // it; at a start in Ardour that block is the track's pre-roll, whose notes never reach the
     // take. There what is due that close to the end plays at the start of the next block, which
-    // the host puts on the line. Elsewhere a block holds what is due before its end.
+    // the host puts on the line. Elsewhere a block holds what its nearest sample puts inside it.
     const double dueBefore = roundedBeat && startsAfresh ? blockEnd - vesk::hostBeatRounding
-                                                         : blockEnd - vesk::beatSlackSamples * bps;
+                                                         : vesk::dueBeforeBlockEnd (blockEnd, bps);
 
-    runEvents (midi, pos, dueBefore, bps, bpm, n, eventLimit);
+    // A host that tells its loop: what is due from the loop's end on is the next pass, which
+    // begins as the first pass began, on the first line at or after the loop's start. A host
+    // that wraps late tells those times before it jumps back.
+    const auto loop = hostLoop (host);
+    const double passEnd = loop.end - vesk::onGridSamples * bps;
+
+    if (! internalClock && loop.on && loop.end > loop.start && pos < passEnd && passEnd <= blockEnd)
+    {
+        runEvents (midi, pos, juce::jmin (dueBefore, passEnd), bps, bpm, n, eventRoom());
+        // A loop that starts up to half a sample past its first line (a whole-sample start) begins
+        // its next pass on the loop's end itself, never on the pass before's side of it; a sample
+        // later where the beat is rounded, which the followed beat can still be off by.
+        const double firstLine = vesk::firstGridLine (loop.start, hostGridStep(), vesk::onGridSamples * bps);
+        beginPass (loop.end, loop.end + juce::jmax (0.0, firstLine - loop.start) + (roundedBeat ? bps : 0.0));
+    }
+
+    runEvents (midi, pos, dueBefore, bps, bpm, n, eventRoom());
 }
 
 void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double dueBefore, double bps, double bpm, int n,
@@ -350,6 +444,7 @@ void VeskAudioProcessor::runEvents (juce::MidiBuffer& midi, double pos, double d
 
         const double t = nextNoteBeat;
         const double m = morphAt (t, bpm);
+        rememberSlot (t);
         const int off = vesk::sampleOffset (t, pos, bps, n);
 
         const bool isB = random.nextDouble() >= 1.0 - m;

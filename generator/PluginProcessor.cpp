@@ -127,6 +127,7 @@ void VeskAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     heldNote = -1;
     lastBlockEndBeat = -1.0;
+    recentSlotCount = 0;
     internalBeat = 0.0;
     wasPlaying = false;
     hostFollower.reset();

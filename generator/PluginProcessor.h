@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generator/FactoryPresets.h"
+#include "generator/GeneratorMath.h"
 #include "generator/HostPositionFollower.h"
 #include "generator/Parameters.h"
 #include "sound/MidiOutputTarget.h"
@@ -173,6 +174,10 @@ private:
     double takeLength (double bpm);
     double hostGridStep() const;
     double firstSlotOnHostGrid (double pos, double bps) const;
+    static vesk::HostLoop hostLoop (const HostPosition& host);
+    void rememberSlot (double beat) noexcept;
+    void beginPass (double loopEnd, double line);
+    void wrapLoop (const vesk::LoopWrap& wrap, double pos, double bps, double rounding);
 
     // Sweep bookkeeping (MorphSweep.cpp).
     double sweepLength (double bpm) const;
@@ -215,6 +220,9 @@ private:
     double internalBeat = 0.0;
     double restEndBeat = 0.0;
     double lastBlockEndBeat = -1.0;
+    double lastBlockBeats = 0.0;
+    std::array<double, 32> recentSlots {}; // the beats of the last slots, for a loop's wrap
+    int recentSlotCount = 0, recentSlotNext = 0;
     bool wasPlaying = false;
     bool internalClockLast = false;
     bool frozen = false;

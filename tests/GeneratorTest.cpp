@@ -49,10 +49,12 @@ std::vector<Event> ofKind (const std::vector<Event>& events, bool (Event::*kind)
 }
 } // namespace
 
-TEST (GeneratorMath, SampleOffsetTruncatesAndClamps)
+TEST (GeneratorMath, SampleOffsetIsTheNearestSampleAndClamps)
 {
     const double bps = 120.0 / 60.0 / 44100.0;
-    EXPECT_EQ (vesk::sampleOffset (0.25, 0.0, bps, 8192), 5512); // 5512.5 samples in
+    EXPECT_EQ (vesk::sampleOffset (0.25, 0.0, bps, 8192), 5512); // 5512.5 samples in: the earlier
+    EXPECT_EQ (vesk::sampleOffset (5512.6 * bps, 0.0, bps, 8192), 5513);
+    EXPECT_EQ (vesk::sampleOffset (5512.4 * bps, 0.0, bps, 8192), 5512);
     EXPECT_EQ (vesk::sampleOffset (-1.0, 0.0, bps, 512), 0);      // already due
     EXPECT_EQ (vesk::sampleOffset (100.0, 0.0, bps, 512), 511);
     EXPECT_EQ (vesk::sampleOffset (1.0e300, 0.0, bps, 512), 511);
@@ -73,35 +75,47 @@ TEST (GeneratorMath, RoundingBlendsAndFreeTimes)
     EXPECT_DOUBLE_EQ (vesk::hostJumpThreshold (44100, 120.0 / 60.0 / 44100.0), 4.0);
 }
 
-// A jump back that is a loop wrapped late: a whole number of steps, landing less than a block past
-// a line whose twin before the jump was played. Anything else starts afresh.
-TEST (GeneratorMath, LateLoopWrapCarriesOnOnlyPastAPlayedLine)
+// A jump back that is a loop's wrap, and the line its pass begins on: for a host that tells only
+// times, a landing less than a block (the one before the jump or the one after) past a line; for
+// one that tells its loop, a jump of the loop's length into it. Anything else starts afresh.
+TEST (GeneratorMath, LoopWrapLandsLessThanABlockPastItsLine)
 {
     struct Case
     {
         const char* name;
-        double pos, lastEnd, nextSlot, step;
-        double distance; // 0: starts afresh
+        double pos, lastEnd, step;
+        int blockBefore, blockAfter; // samples
+        vesk::HostLoop loop;
+        bool wraps;
+        double passLine;
     };
 
-    const double past = 272.0 / 24000.0, block = 1024.0 / 24000.0, tolerance = 1.0e-6;
+    const double past = 272.0 / 24000.0, sample = 1.0 / 24000.0;
+    const vesk::HostLoop none;
     const Case cases[] = {
-        { "Ardour's wrap, 272 samples late", 4.0 + past, 12.0 + past, 12.25, 0.25, 8.0 },
-        { "a wrap between blocks, a bar long", 4.0 + past, 8.0 + past, 8.25, 1.0, 4.0 },
-        { "a wrap on the loop's end", 4.0, 12.0, 12.0, 0.25, 0.0 },
-        { "the line before the end not yet played", 4.0 + past, 12.0 + past, 12.0, 0.25, 0.0 },
-        { "not a whole number of steps", 4.0 + past, 12.1 + past, 12.25, 0.25, 0.0 },
-        { "more than a block past the line", 4.0 + 1.5 * block, 12.0 + 1.5 * block, 12.25, 0.25, 0.0 },
-        { "no grid (Free)", 4.0 + past, 12.0 + past, 12.25, 0.0, 0.0 },
+        { "Ardour's wrap, 272 samples late", 4.0 + past, 12.0 + past, 0.25, 512, 512, none, true, 4.0 },
+        { "the cycle after the wrap shorter than the landing", 4.0 + past, 8.0 + past, 0.25, 768, 256, none, true, 4.0 },
+        { "the cycle before it shorter", 4.0 + past, 8.0 + past, 0.25, 100, 924, none, true, 4.0 },
+        { "a wrap on the loop's end", 4.0, 12.0, 0.25, 1024, 1024, none, true, 4.0 },
+        { "a loop of no whole number of steps", 4.0 + past, 11.6 + past, 0.25, 1024, 1024, none, true, 4.0 },
+        { "a loop shorter than a block", 4.0 + past, 4.25 + past, 0.25, 4096, 4096, none, true, 4.0 },
+        { "half a sample short of a line", 4.0 - 0.4 * sample, 8.0, 0.25, 1024, 1024, none, true, 4.0 },
+        { "more than either block past the line", 4.0 + past, 12.0 + past, 0.25, 200, 64, none, false, 0.0 },
+        { "no jump beyond the tolerance", 4.0, 4.0 + 0.5 * sample, 0.25, 1024, 1024, none, false, 0.0 },
+        { "a told loop", 4.0 + past, 12.0 + past, 0.25, 200, 64, { true, 4.0, 12.0 }, true, 4.0 },
+        { "a told loop off the lines", 4.1 + past, 12.1 + past, 0.25, 200, 64, { true, 4.1, 12.1 }, true, 4.25 },
+        { "a told loop and another jump", 2.0 + past, 12.0 + past, 0.25, 1024, 1024, { true, 4.0, 12.0 }, false, 0.0 },
     };
 
     for (const auto& c : cases)
     {
-        const auto wrap = vesk::lateLoopWrap (c.pos, c.lastEnd, c.nextSlot, c.step, tolerance, block);
-        EXPECT_DOUBLE_EQ (wrap.distance, c.distance) << c.name;
-        if (c.distance > 0.0)
+        const auto wrap = vesk::loopWrap (c.pos, c.lastEnd, c.loop, c.step, sample, vesk::onGridSamples * sample,
+                                          c.blockBefore * sample, c.blockAfter * sample);
+        EXPECT_EQ (wrap.wraps, c.wraps) << c.name;
+        if (c.wraps)
         {
-            EXPECT_DOUBLE_EQ (wrap.passStart, 4.0) << c.name;
+            EXPECT_DOUBLE_EQ (wrap.passLine, c.passLine) << c.name;
+            EXPECT_DOUBLE_EQ (wrap.distance, c.lastEnd - c.pos) << c.name;
         }
     }
 }
@@ -180,7 +194,7 @@ TEST (Generator, NoteGridAtSeveralTemposRatesAndBlockSizes)
 
             const double blockEnd = pos + c.blockSize * bps;
 
-            for (; t < blockEnd - vesk::beatSlackSamples * bps; t += interval)
+            for (; t < vesk::dueBeforeBlockEnd (blockEnd, bps); t += interval)
                 expected.push_back ((juce::int64) b * c.blockSize + vesk::sampleOffset (t, pos, bps, c.blockSize));
 
             pos = blockEnd;
@@ -195,7 +209,7 @@ TEST (Generator, NoteGridAtSeveralTemposRatesAndBlockSizes)
         {
             ASSERT_EQ (ons[k].sample, expected[k]) << "slot " << k;
             // And the grid itself: k intervals in samples, to within a sample.
-            EXPECT_NEAR ((double) ons[k].sample, std::floor (k * interval / bps), 1.0) << "slot " << k;
+            EXPECT_NEAR ((double) ons[k].sample, k * interval / bps, 0.5 + 1.0e-3) << "slot " << k;
             EXPECT_EQ (ons[k].status, 0x90);
             EXPECT_EQ (ons[k].data1, 72);
             EXPECT_EQ (ons[k].data2, 100);
@@ -535,7 +549,8 @@ TEST (Generator, HostStartsOnTheHostsGrid)
         const char* name;
         int intervalMode;
         int division;
-        double step; // beats between lines; 0: Free, one beat (0.5 s) from the position
+        double step; // beats between lines; 0: Free, one beat (0.5 s) from a start on the sixteenths,
+                     // or from the position after a jump forward
     };
 
     const Mode modes[] = { { "Sync 1/16", 0, div1_16, 0.25 },
@@ -549,7 +564,7 @@ TEST (Generator, HostStartsOnTheHostsGrid)
         const char* name;
         double rolling;   // from a roll at this beat, else (a negative value) a start from stopped
         double beat;      // where the host starts or jumps to
-        double first[4];  // the first slot for each mode but Free
+        double first[4];  // the first slot for each mode but Free, which starts as Random does
     };
 
     const Case cases[] = {
@@ -590,7 +605,7 @@ TEST (Generator, HostStartsOnTheHostsGrid)
             const auto startEvents = r.events.size();
             r.runSamples (10 * 24000, 512); // past the second line of the longest grid
 
-            const double first = mode.step > 0.0 ? c.first[m] : c.beat;
+            const double first = mode.step > 0.0 ? c.first[m] : (forward ? c.beat : c.first[3]);
             if (forward)
             {
                 EXPECT_DOUBLE_EQ (VeskGeneratorTestAccess::sweepStartBeat (r.p()), sweepStart) << "the sweep goes on";
@@ -1164,9 +1179,11 @@ TEST (Generator, Lv2KeepsTheHostPositionBetweenTransportMessages)
         relocate.setPpqPosition (1.0);
         r.playHead.position = relocate;
         const auto back = r.run (480);
-        ASSERT_GE (back.size(), 3u); // a jump back: All Notes Off twice, then the first slot
-        EXPECT_TRUE (back[back.size() - 3].isAllNotesOff() && back[back.size() - 2].isAllNotesOff());
-        EXPECT_TRUE (back.back().isNoteOn());
+        // A jump back onto a line, as a loop's wrap lands: the held note ends, then the first slot
+        // (no All Notes Off: a host that tells only times cannot be told from a loop there).
+        ASSERT_EQ (back.size(), 2u);
+        EXPECT_TRUE (back[0].isNoteOff());
+        EXPECT_TRUE (back[1].isNoteOn());
         EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), 1.0);
 
         // The host's stop message ends it, and the blocks after it stay stopped.

@@ -78,14 +78,15 @@ void expectEveryNoteEndsOnce (const std::vector<Event>& events, bool stopped = f
 }
 
 // What Ardour 7.3's window tells the plug-in, cycle by cycle: an LV2 gets a time and a tempo, a
-// VST3 also a beat rounded to 1/1920, with a time that does not go below 0. Note events are kept
-// at the host's time they were played at.
+// VST3 also a beat rounded to 1/1920 (and, while it loops, the loop's points in beats), with a time
+// that does not go below 0. Note events are kept at the host's time they were played at.
 struct ArdourWindow
 {
     ArdourWindow (juce::AudioProcessor::WrapperType type, std::function<double (double)> beatOfTime,
-                  std::function<double (double)> tempoOfTime)
-        : r (type, rate, cycle), vst3 (type == juce::AudioProcessor::wrapperType_VST3),
-          beatAt (std::move (beatOfTime)), tempoAt (std::move (tempoOfTime))
+                  std::function<double (double)> tempoOfTime, int cycleSamples = cycle)
+        : r (type, rate, cycleSamples), vst3 (type == juce::AudioProcessor::wrapperType_VST3),
+          beatAt (std::move (beatOfTime)), tempoAt (std::move (tempoOfTime)), cycleLength (cycleSamples),
+          lagLength (cycleSamples * lag / cycle)
     {
         oneNoteEverySixteenth (r);
         r.manualPlayHead = true;
@@ -96,7 +97,14 @@ struct ArdourWindow
         auto info = rolling (tempoAt ((double) time), vst3 ? juce::jmax<juce::int64> (time, 0) : time);
         info.setIsPlaying (playing);
         if (vst3)
+        {
             info.setPpqPosition (std::round (beatAt ((double) time) * 1920.0) / 1920.0);
+            if (loopBeats.ppqEnd > loopBeats.ppqStart)
+            {
+                info.setIsLooping (true);
+                info.setLoopPoints (loopBeats);
+            }
+        }
         r.playHead.position = info;
         const auto clock = r.clock;
         for (const auto& e : r.run (n))
@@ -106,8 +114,8 @@ struct ArdourWindow
     // Rolls whole cycles from time to before end; returns where the next cycle starts.
     juce::int64 roll (juce::int64 time, juce::int64 end)
     {
-        for (; time < end; time += cycle)
-            block (true, time, cycle);
+        for (; time < end; time += cycleLength)
+            block (true, time, cycleLength);
         return time;
     }
 
@@ -116,10 +124,10 @@ struct ArdourWindow
     juce::int64 start (juce::int64 at)
     {
         for (int k = 0; k < 8; ++k)
-            block (false, at + lag, cycle);
-        block (true, at - (cycle - lag), cycle - lag);
-        block (true, at, lag);
-        return at + lag;
+            block (false, at + lagLength, cycleLength);
+        block (true, at - (cycleLength - lagLength), cycleLength - lagLength);
+        block (true, at, lagLength);
+        return at + lagLength;
     }
 
     static constexpr double rate = 48000.0;
@@ -128,6 +136,8 @@ struct ArdourWindow
     BlockRunner r;
     bool vst3;
     std::function<double (double)> beatAt, tempoAt;
+    int cycleLength, lagLength; // the track's latency, which Ardour tells the times ahead by
+    juce::AudioPlayHead::LoopPoints loopBeats {}; // told to a VST3 while set
     std::vector<std::pair<juce::int64, Event>> events; // at host time
 };
 } // namespace
@@ -362,12 +372,22 @@ TEST (HostPosition, ATempoAndATimeWithoutABeatKeepPlaying)
     EXPECT_EQ (r.noteOns().size(), 12u);
     EXPECT_EQ (countAllNotesOff (r.events), 0u);
 
-    // The host relocates to the start: a jump back at the current tempo.
+    // The host relocates to the start: a jump back at the current tempo, onto a line, where a
+    // loop's wrap would land: the held note ends and the first slot plays.
     time = 0;
     r.playHead.position = rolling (60.0, time);
     const auto back = r.run (block);
-    EXPECT_EQ (countAllNotesOff (back), 2u);
+    ASSERT_EQ (back.size(), 2u);
+    EXPECT_TRUE (back[0].isNoteOff() && back[1].isNoteOn());
     EXPECT_DOUBLE_EQ (r.p().currentPpq.load(), 0.0);
+
+    // Back between lines, more than a block past one: All Notes Off.
+    time += block;
+    runFor (60.0, 44100);
+    time = 44100 / 3;
+    r.playHead.position = rolling (60.0, time);
+    EXPECT_EQ (countAllNotesOff (r.run (block)), 2u);
+    time += block;
 
     // Playing with a tempo and neither beat nor time: counted from beat 0 on.
     BlockRunner bare (juce::AudioProcessor::wrapperType_VST3, rate, block);
@@ -443,7 +463,7 @@ TEST (HostPosition, ExactBeatsPlayOnTheirOwnSample)
                 }
                 else
                 {
-                    EXPECT_TRUE ((double) e.sample <= exact + 1.0e-3 && (double) e.sample > exact - 1.0)
+                    EXPECT_NEAR ((double) e.sample, exact, 0.5 + 1.0e-3)
                         << (e.isNoteOn() ? "note-on " : "note-off ") << k << " at " << e.sample << ", due at " << exact;
                 }
             }
@@ -587,95 +607,273 @@ TEST (HostPosition, ArdourResumeAfterATempoChangeKeepsTheSessionsGrid)
     }
 }
 
-// A loop in Ardour's window, from bar 3 to bar 7 at 120 and at 90 BPM, a note on every sixteenth:
-// Ardour wraps a part of a cycle (272 samples) after the loop's end, splitting the cycle there,
-// and tells the times past the end before it jumps back to as far past the start; the take
-// records those samples at the start of the next pass. Each pass holds every line of the loop once,
-// its first line a whole sixteenth long, no note at the loop's end and nothing held across it.
-TEST (HostPosition, ArdourLoopWrapsKeepEveryPassOnTheGrid)
+// Loops as hosts play them, pass by pass, and what a take records: Ardour's window (both formats)
+// wraps a part of a cycle (the track's latency) after the loop's end, splitting the cycle there,
+// and tells the times past the end before it jumps back to as far past the start; a host with
+// exact beats splits its block at the end; one that reports only block starts lets a block run past
+// the end and starts the next as far past the start. A time past the loop's end is recorded at the
+// next pass's start. Every pass holds what the first held, at the same samples from the loop's
+// start: its first note whole, no All Notes Off, nothing held across its end.
+namespace
 {
-    for (const double bpm : { 120.0, 90.0 })
+enum class LoopHost
+{
+    ardourLv2,
+    ardourVst3,
+    splitsAtItsEnd,
+    blockStarts
+};
+
+const char* nameOf (LoopHost h)
+{
+    switch (h)
     {
-        const double samplesPerBeat = ArdourWindow::rate * 60.0 / bpm;
-        const double sixteenth = samplesPerBeat / 4.0;
-        const auto loopStart = (juce::int64) (8.0 * samplesPerBeat), loopEnd = (juce::int64) (24.0 * samplesPerBeat);
-        const auto loopLength = loopEnd - loopStart;
+        case LoopHost::ardourLv2: return "Ardour's window, LV2";
+        case LoopHost::ardourVst3: return "Ardour's window, VST3";
+        case LoopHost::splitsAtItsEnd: return "exact beats, the block split at the end";
+        case LoopHost::blockStarts: return "block starts only";
+    }
+    return "";
+}
 
-        for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+struct LoopCase
+{
+    const char* name;
+    double bpm;
+    juce::int64 from, to; // samples
+    int mode = vesk::timingSync;
+    int division = div1_16;
+    int cycle = 1024;
+    // Alike only where the host tells its loop: its start is off the grid's lines, its length no
+    // whole number of steps, or its lines are drawn anew (Random). A host that tells only times
+    // jumps to as far past the start as it ran past the end, which it never tells: the block
+    // before the jump played the old pass's grid there, and the pass's first line comes late.
+    bool toldOnly = false;
+};
+
+struct Recorded
+{
+    int pass;
+    double at; // samples from the loop's start
+    Event e;
+};
+
+// Plays four passes of the loop (after a start at its beginning) and returns the take.
+std::vector<Recorded> recordLoop (LoopHost host, const LoopCase& c)
+{
+    const double samplesPerBeat = ArdourWindow::rate * 60.0 / c.bpm;
+    const auto beat = [=] (double t) { return t / samplesPerBeat; };
+    const bool ardour = host == LoopHost::ardourLv2 || host == LoopHost::ardourVst3;
+    const auto type = host == LoopHost::ardourLv2 ? juce::AudioProcessor::wrapperType_LV2
+                                                  : juce::AudioProcessor::wrapperType_VST3;
+    ArdourWindow w (type, beat, [=] (double) { return c.bpm; }, juce::jmax (c.cycle, 8192));
+    w.cycleLength = c.cycle;
+    w.lagLength = c.cycle * ArdourWindow::lag / ArdourWindow::cycle;
+    w.r.set ("intervalMode", (float) c.mode);
+    w.r.set ("intervalSync", (float) c.division);
+    w.r.set ("lengthSync", (float) div1_16);
+    w.r.set ("intervalFree", 0.5f);
+    if (host == LoopHost::ardourVst3)
+        w.loopBeats = { beat ((double) c.from), beat ((double) c.to) };
+
+    const auto length = c.to - c.from;
+    const auto exact = [&] (juce::int64 time, int n)
+    {
+        auto info = rolling (c.bpm, time);
+        info.setPpqPosition (beat ((double) time));
+        w.r.playHead.position = info;
+        const auto clock = w.r.clock;
+        for (const auto& e : w.r.run (n))
+            w.events.emplace_back (time + (e.sample - clock), e);
+    };
+
+    const int passes = 4;
+    std::vector<int> passOfEvent; // the pass each event of w.events was played in
+    int playing = 0;
+    const auto tag = [&] { passOfEvent.resize (w.events.size(), playing); };
+    if (ardour)
+    {
+        const auto wrapAt = c.to + w.lagLength;
+        auto time = w.start (c.from);
+        tag();
+        int cut = c.cycle; // the rest of a cycle split at the wrap
+        for (int pass = 0; pass < passes; ++pass)
         {
-            ArdourWindow w (type, [=] (double t) { return t / samplesPerBeat; }, [=] (double) { return bpm; });
-            SCOPED_TRACE (testing::Message() << (w.vst3 ? "VST3" : "LV2") << " at " << bpm << " BPM");
-
-            // Three passes; a cycle that crosses the wrap point ends there.
-            const auto wrapAt = loopEnd + ArdourWindow::lag;
-            auto time = w.start (loopStart);
-            int cut = ArdourWindow::cycle; // the rest of a cycle split at the wrap
-            for (int pass = 0; pass < 3; ++pass)
+            while (time < wrapAt)
             {
-                while (time < wrapAt)
-                {
-                    const auto n = (int) juce::jmin<juce::int64> (cut, wrapAt - time);
-                    w.block (true, time, n);
-                    time += n;
-                    cut = n < cut ? cut - n : ArdourWindow::cycle;
-                }
-
-                time = wrapAt - loopLength;
+                const auto n = (int) juce::jmin<juce::int64> (cut, wrapAt - time);
+                w.block (true, time, n);
+                tag();
+                time += n;
+                cut = n < cut ? cut - n : c.cycle;
             }
-
-            // What the take records: a time past the loop's end is the next pass's start.
-            struct Recorded
+            time = wrapAt - length;
+            ++playing;
+        }
+    }
+    else if (host == LoopHost::splitsAtItsEnd)
+    {
+        auto time = c.from;
+        int cut = c.cycle;
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            while (time < c.to)
             {
-                int pass;
-                double at; // samples from the loop's start
-                Event e;
-            };
-            std::vector<Recorded> take;
-            int pass = 0;
-            juce::int64 last = 0;
-            for (const auto& [t, e] : w.events)
-            {
-                if (t < last - loopLength / 2)
-                    ++pass;
-                last = t;
-                const bool next = t > loopEnd || (t == loopEnd && ! e.isNoteOff());
-                take.push_back ({ pass + (next ? 1 : 0), (double) ((next ? t - loopLength : t) - loopStart), e });
+                const auto n = (int) juce::jmin<juce::int64> (cut, c.to - time);
+                exact (time, n);
+                tag();
+                time += n;
+                cut = n < cut ? cut - n : c.cycle;
             }
-
-            const double tolerance = w.vst3 ? 7.25 : 0.0;
-            for (int p = 0; p < 3; ++p)
+            time = c.from;
+            ++playing;
+        }
+    }
+    else
+    {
+        // Blocks that vary, some shorter than where the wrap lands past the loop's start.
+        const int sizes[] = { c.cycle, 200, c.cycle * 3 / 4 + 7, 64, c.cycle / 2 };
+        auto time = c.from;
+        size_t k = 0;
+        for (int pass = 0; pass < passes;)
+        {
+            const int n = sizes[k++ % std::size (sizes)];
+            exact (time, n);
+            tag();
+            time += n;
+            if (time >= c.to)
             {
-                SCOPED_TRACE (testing::Message() << "pass " << p);
-                std::vector<double> ons;
-                int held = -1;
-                double firstOff = -1.0;
-                for (const auto& rec : take)
-                {
-                    if (rec.pass != p)
-                        continue;
-                    if (rec.e.isNoteOn())
-                    {
-                        ons.push_back (rec.at);
-                        held = rec.e.data1;
-                    }
-                    else if (rec.e.isNoteOff() && rec.e.data1 == held)
-                    {
-                        if (ons.size() == 1 && firstOff < 0.0)
-                            firstOff = rec.at;
-                        held = -1;
-                    }
-                    else if (rec.e.isAllNotesOff())
-                    {
-                        ADD_FAILURE() << "All Notes Off inside the pass at " << rec.at;
-                    }
-                }
-
-                ASSERT_EQ (ons.size(), 64u) << "one note per sixteenth of the loop";
-                for (size_t k = 0; k < ons.size(); ++k)
-                    EXPECT_NEAR (ons[k], (double) k * sixteenth, tolerance) << "note " << k;
-                EXPECT_NEAR (firstOff, sixteenth, tolerance) << "the first line's note is whole";
-                EXPECT_EQ (held, -1) << "a note held across the loop's end";
+                time -= length;
+                ++pass;
+                ++playing;
             }
+        }
+    }
+
+    std::vector<Recorded> take;
+    for (size_t i = 0; i < w.events.size(); ++i)
+    {
+        const auto& [t, e] = w.events[i];
+        const int pass = passOfEvent[i];
+        if (t < c.from && pass == 0)
+            continue; // the start's pre-roll, which no take records
+        // A rounded beat may end the pass's last note a little past the end.
+        const auto lateOff = host == LoopHost::ardourVst3 && e.isNoteOff() ? 7 : 0;
+        const bool next = t > c.to + lateOff || (t == c.to && ! e.isNoteOff());
+        // A note-off on the loop's start before the pass plays anything ends the pass before.
+        const bool endsPassBefore = t == c.from && e.isNoteOff() && (take.empty() || take.back().pass < pass);
+        if (endsPassBefore)
+            take.push_back ({ pass - 1, (double) length, e });
+        else
+            take.push_back ({ pass + (next ? 1 : 0), (double) ((next ? t - length : t) - c.from), e });
+    }
+    return take;
+}
+
+struct Pass
+{
+    std::vector<double> ons;
+    double firstLength = -1.0;
+    int allNotesOff = 0;
+    bool heldAtEnd = false;
+};
+
+Pass passOf (const std::vector<Recorded>& take, int p)
+{
+    Pass out;
+    int held = -1;
+    for (const auto& rec : take)
+    {
+        if (rec.pass != p)
+            continue;
+        if (rec.e.isNoteOn())
+        {
+            out.ons.push_back (rec.at);
+            held = rec.e.data1;
+        }
+        else if (rec.e.isNoteOff() && rec.e.data1 == held)
+        {
+            if (out.ons.size() == 1 && out.firstLength < 0.0)
+                out.firstLength = rec.at - out.ons[0];
+            held = -1;
+        }
+        else if (rec.e.isAllNotesOff())
+        {
+            ++out.allNotesOff;
+        }
+    }
+    out.heldAtEnd = held >= 0;
+    return out;
+}
+
+void expectPassesAlike (LoopHost host, const LoopCase& c)
+{
+    const auto take = recordLoop (host, c);
+    const double tolerance = host == LoopHost::ardourVst3 ? 0.5 / 3840.0 * ArdourWindow::rate * 60.0 / c.bpm + 1.0 : 1.0;
+    const double sixteenth = ArdourWindow::rate * 15.0 / c.bpm;
+    const auto first = passOf (take, 0);
+    ASSERT_FALSE (first.ons.empty());
+    EXPECT_NEAR (first.firstLength, sixteenth, tolerance) << "the first note is whole";
+
+    for (int p = 1; p < 3; ++p)
+    {
+        SCOPED_TRACE (testing::Message() << "pass " << p);
+        const auto pass = passOf (take, p);
+        EXPECT_EQ (pass.allNotesOff, 0);
+        EXPECT_FALSE (pass.heldAtEnd) << "a note held across the loop's end";
+        ASSERT_FALSE (pass.ons.empty());
+        EXPECT_NEAR (pass.ons[0], first.ons[0], tolerance) << "the first line";
+        EXPECT_NEAR (pass.firstLength, sixteenth, tolerance) << "the first note is whole";
+
+        if (c.mode == vesk::timingRandom)
+            continue; // its lines are drawn anew
+
+        ASSERT_EQ (pass.ons.size(), first.ons.size());
+        for (size_t k = 0; k < pass.ons.size(); ++k)
+            EXPECT_NEAR (pass.ons[k], first.ons[k], tolerance) << "note " << k;
+    }
+}
+} // namespace
+
+TEST (HostPosition, EveryPassOfALoopPlaysAsTheFirst)
+{
+    const LoopCase cases[] = {
+        { "bar 3 to bar 7", 120.0, 192000, 576000 },
+        { "bar 3 to bar 7", 90.0, 256000, 768000 },
+        { "one bar", 120.0, 192000, 288000 },
+        { "two bars", 97.3, 236793, 473587 },
+        { "three bars", 120.0, 96000, 384000, vesk::timingSync, div1_16, 512 },
+        { "four bars, 2048-sample cycles", 140.0, 82286, 411429, vesk::timingSync, div1_16, 2048 },
+        { "bar 3 to bar 5", 110.0, 209455, 418909 },
+        { "bar 3 to bar 5", 130.0, 177231, 354462 },
+        { "bar 3 to bar 5, 256-sample cycles", 140.0, 164571, 329143, vesk::timingSync, div1_16, 256 },
+        { "off the lines, a whole number of steps", 120.0, 99000, 195000, vesk::timingSync, div1_16, 1024, true },
+        { "no whole number of steps", 120.0, 96000, 280000, vesk::timingSync, div1_16, 1024, true },
+        { "no whole number of steps", 90.0, 256000, 500000, vesk::timingSync, div1_16, 1024, true },
+        { "three beats in half notes", 120.0, 96000, 168000, vesk::timingSync, 4 },
+        { "1.375 beats", 120.0, 96000, 129000, vesk::timingSync, div1_16, 1024, true },
+        { "three bars, a two-bar interval", 120.0, 96000, 384000, vesk::timingSync, 1, 1024, true },
+        { "one bar, a two-bar interval", 120.0, 192000, 288000, vesk::timingSync, 1, 1024, true },
+        { "a sixteenth at 4096-sample blocks", 120.0, 96000, 102000, vesk::timingSync, div1_16, 4096 },
+        { "a sixteenth at 180 BPM, 2048", 180.0, 64000, 68000, vesk::timingSync, div1_16, 2048 },
+        { "an eighth at 8192", 120.0, 96000, 108000, vesk::timingSync, div1_16, 8192 },
+        { "a beat at 300 BPM, 8192", 300.0, 96000, 105600, vesk::timingSync, div1_16, 8192 },
+        { "Free, bar 3 to bar 7", 120.0, 192000, 576000, vesk::timingFree },
+        { "Free, one bar", 120.0, 192000, 288000, vesk::timingFree },
+        { "Random, bar 3 to bar 7", 120.0, 192000, 576000, vesk::timingRandom, div1_16, 1024, true },
+        { "Random, no whole number of steps", 120.0, 96000, 280000, vesk::timingRandom, div1_16, 1024, true },
+    };
+
+    for (const auto host : { LoopHost::ardourLv2, LoopHost::ardourVst3, LoopHost::splitsAtItsEnd, LoopHost::blockStarts })
+    {
+        for (const auto& c : cases)
+        {
+            if (c.toldOnly && host != LoopHost::ardourVst3)
+                continue;
+
+            SCOPED_TRACE (testing::Message() << nameOf (host) << ": " << c.name << " at " << c.bpm << " BPM ("
+                                             << c.from << " to " << c.to << ", " << c.cycle << "-sample cycles)");
+            expectPassesAlike (host, c);
         }
     }
 }
