@@ -14,7 +14,10 @@
     ardour_gui_takes.py loop SESSION FROM TO   reads the loop take (a loop from sample FROM to TO)
                                                and checks every pass: each 1/16 line of the loop
                                                once, the first one a whole sixteenth long, no note
-                                               at the loop's end, nothing held across it
+                                               at the loop's end, nothing held across it, no All
+                                               Notes Off of the plug-in's; Ardour's own (CC64 = 0
+                                               and CC123 on all 16 channels) are shown with the
+                                               notes they cut, and fail nothing
 
 The session's tempo: VESK_BPM (default 120) from its start, and VESK_TEMPO ("bpm@sample") from
 there on.
@@ -90,8 +93,9 @@ def osc(path, args):
 
 
 def read_smf(path):
-    """The notes of a standard MIDI file: its division, then (tick, kind, note) each, kind "on" or
-    "off" (a note-on of velocity 0 is an "off")."""
+    """The notes and controllers of a standard MIDI file, in the file's order: its division, then
+    (tick, kind, number, channel, value) each, kind "on" or "off" with the note and its velocity (a
+    note-on of velocity 0 is an "off"), or "cc" with the controller and its value; channels from 1."""
     data = open(path, "rb").read()
     assert data[:4] == b"MThd"
     division = struct.unpack(">H", data[12:14])[0]
@@ -105,7 +109,7 @@ def read_smf(path):
             if b < 0x80:
                 return value, i
 
-    pos, notes = 14, []
+    pos, events = 14, []
     while pos < len(data):
         kind, size = data[pos:pos + 4], struct.unpack(">I", data[pos + 4:pos + 8])[0]
         body, pos = data[pos + 8:pos + 8 + size], pos + 8 + size
@@ -125,11 +129,14 @@ def read_smf(path):
             n = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
             d = body[i:i + n]
             i += n
+            channel = (status & 0x0F) + 1
             if status & 0xF0 == 0x90 and d[1] > 0:
-                notes.append((t, "on", d[0]))
+                events.append((t, "on", d[0], channel, d[1]))
             elif status & 0xF0 == 0x80 or (status & 0xF0 == 0x90 and d[1] == 0):
-                notes.append((t, "off", d[0]))
-    return division, notes
+                events.append((t, "off", d[0], channel, d[1]))
+            elif status & 0xF0 == 0xB0:
+                events.append((t, "cc", d[0], channel, d[1]))
+    return division, events
 
 
 def beats_of(pos):
@@ -159,14 +166,64 @@ def take_regions(tree):
     return regions
 
 
-def source_notes(session, name):
+def source_events(session, name):
+    """The events of a take's source, as read_smf gives them, at their beat in the source."""
     path = glob.glob(os.path.join(session, "interchange", "*", "midifiles", name))[0]
-    division, notes = read_smf(path)
-    return [(t / division, kind, note) for t, kind, note in notes]
+    division, events = read_smf(path)
+    return [(e[0] / division,) + e[1:] for e in events]
 
 
 def off_grid(beat):
     return (beat * 4 - round(beat * 4)) / 4
+
+
+SUSTAIN, ALL_NOTES_OFF = 64, 123
+
+
+def notes_off(events):
+    """The All Notes Off among a take's events (as source_events gives them): Ardour's own, a
+    CC64 = 0 and a CC123 on each of the 16 channels at one time (as it records at a loop's wrap), as
+    (beat, [(note, beat it began)...] the notes sounding then, which a synth playing the take cuts);
+    and the rest, the plug-in's (CC123 on channel 1, sent twice, of which the take keeps one), as the
+    beat of each."""
+    ccs = [i for i, e in enumerate(events) if e[1] == "cc" and e[2] in (SUSTAIN, ALL_NOTES_OFF)]
+    groups = []
+    for i in ccs:
+        if groups and events[i][0] - events[groups[-1][-1]][0] <= TOLERANCE:
+            groups[-1].append(i)
+        else:
+            groups.append([i])
+    ardours = {}  # index of each CC123 that is Ardour's: the beat of its group
+    theirs = []
+    for group in groups:
+        offs = [i for i in group if events[i][2] == ALL_NOTES_OFF]
+        first = {}
+        for i in offs:
+            first.setdefault(events[i][3], i)
+        if len(first) == 16:
+            beat = events[group[0]][0]
+            ardours.update((i, beat) for i in first.values())
+            offs = [i for i in offs if i not in first.values()]
+        if offs:
+            theirs.append(events[offs[0]][0])
+    cut, sounding = {}, {}
+    for i, (t, kind, number, channel, _) in enumerate(events):
+        if kind == "on":
+            sounding[(number, channel)] = t
+        elif kind == "off":
+            sounding.pop((number, channel), None)
+        elif i in ardours:
+            notes = cut.setdefault(ardours[i], [])
+            for key in [k for k in sounding if k[1] == channel]:
+                notes.append((key[0], sounding.pop(key)))
+    return sorted(cut.items()), theirs
+
+
+def ardours_note(notes, where, at):
+    """A line on one of Ardour's All Notes Off, where it came and the notes it cut (at(beat) gives
+    a beat of the source in the session)."""
+    return "Ardour's CC64 = 0 and CC123 on all 16 channels %s, cutting %d note(s)%s" % (
+        where, len(notes), ":" * bool(notes) + ",".join(" %d from beat %.4f" % (n, at(t)) for n, t in sorted(notes, key=lambda n: n[1])))
 
 
 def takes(session, starts):
@@ -176,25 +233,27 @@ def takes(session, starts):
     previous_end = None
     for start in starts:
         if start == "r":
-            # Again where the transport stopped, armed a second later: the take that begins soon
-            # after the last one's end.
+            # Again where the transport stopped, armed once rolling: the first take that begins
+            # after the last one's end (the arm lands 3 to 6 beats after it, varying from take to take).
             if previous_end is None or not regions:
                 print("FAIL: no take to start again after")
                 ok = False
                 continue
-            begin = previous_end + 2.0
+            begin = previous_end
+            match = [r for r in regions if r[0] > begin]
         else:
             begin = beat_at(int(start))
-        match = [r for r in regions if abs(r[0] - begin) <= (2.5 if start == "r" else 0.5)]
+            match = [r for r in regions if abs(r[0] - begin) <= 0.5]
         if not match:
-            print("FAIL: no take begins near beat %.4f (start %s)" % (begin, start))
+            print("FAIL: no take begins %s beat %.4f (start %s)" % ("after" if start == "r" else "near", begin, start))
             ok = False
             continue
         position, offset, name = min(match, key=lambda r: abs(r[0] - begin))
         regions.remove((position, offset, name))
-        beats = [position + t - offset for t, kind, _ in source_notes(session, name) if kind == "on"]
+        recorded = source_events(session, name)
+        beats = [position + t - offset for t, kind, _, _, _ in recorded if kind == "on"]
         # A take after an arm while stopped with no locate since is early by the track's latency
-        # (Ardour's disk writer; see the README), as a start again always is: the notes keep their
+        # (Ardour's disk writer; see the README), as a start again can be: the notes keep their
         # grid among themselves, shifted by that, which is told apart.
         shift = 0.0
         if start == "r" and beats:
@@ -205,15 +264,27 @@ def takes(session, starts):
         first_line = math.ceil((position - shift) * 4 - 1e-9) / 4
         off = [off_grid(b) for b in beats]
         worst = max((abs(o) for o in off), default=float("nan"))
+        # In samples at the tempo where each note is, as a tempo change makes them differ.
+        worst_samples = max((abs(o) * samples_per_beat(b) for o, b in zip(off, beats)), default=float("nan"))
         previous_end = beats[-1] if beats else position
         line = "take from %s: region at beat %.4f, %d notes, first at beat %s, worst off-grid %.4f beat (%.1f samples)%s" % (
-            start, position, len(beats), "%.4f" % beats[0] if beats else "-", worst,
-            worst * samples_per_beat(beats[0]) if beats else float("nan"),
+            start, position, len(beats), "%.4f" % beats[0] if beats else "-", worst, worst_samples,
             ", recorded %.0f samples early by Ardour" % (-shift * samples_per_beat(beats[0])) if shift else "")
         good = len(beats) >= 4 and worst <= TOLERANCE and abs(beats[0] - first_line) <= TOLERANCE
         print(("ok: " if good else "FAIL: ") + line)
         if not good:
-            print("   first beats:", " ".join("%.4f" % b for b in beats[:8]), " offsets (beats):", " ".join("%+.4f" % o for o in off[:8]))
+            # From the first note off the grid, if any: after a tempo change that is far in.
+            k = next((k for k, o in enumerate(off) if abs(o) > TOLERANCE), 0)
+            print("   %d off the grid; beats from note %d:" % (sum(abs(o) > TOLERANCE for o in off), k + 1),
+                  " ".join("%.4f" % b for b in beats[k:k + 8]), " offsets (samples):",
+                  " ".join("%+.1f" % (o * samples_per_beat(b)) for o, b in zip(off[k:k + 8], beats[k:k + 8])))
+        # Controllers are no notes: Ardour's own All Notes Off are shown, the plug-in's too.
+        ardours, theirs = notes_off(recorded)
+        at = lambda b: position + b - offset
+        for t, cut in ardours:
+            print("   " + ardours_note(cut, "at beat %.4f" % at(t), at))
+        for t in theirs:
+            print("   the plug-in's All Notes Off at beat %.4f" % at(t))
         ok = ok and good
     return ok
 
@@ -228,7 +299,9 @@ def loop(session, start, end):
         print("FAIL: %d sources on track take, one loop take expected" % len(names))
         return False
     name = names.pop()
-    notes = source_notes(session, name)
+    recorded = source_events(session, name)
+    notes = [(t, kind, note) for t, kind, note, _, _ in recorded if kind != "cc"]
+    ardours, theirs = notes_off(recorded)
     passes = int(max((t for t, _, _ in notes), default=0) // length) + 1
     print("loop take %s: %d notes in %d pass(es) of %.2f beats" % (name, sum(k == "on" for _, k, _ in notes), passes, length))
     for position, offset, _ in sorted(take_regions(tree), key=lambda r: r[1]):
@@ -258,8 +331,17 @@ def loop(session, start, end):
             problems.append("the first line's note lasts %s beats" % ("%.4f" % first_off if first_off is not None else "-"))
         if held and not last:
             problems.append("held across the loop's end: %s" % " ".join("%d from %.4f" % (n, begin + t) for n, t in held.items()))
+        inside = lambda t: lo - TOLERANCE / 2 <= t < hi - TOLERANCE / 2 or (last and t >= hi - TOLERANCE / 2)
+        for t in theirs:
+            if inside(t):
+                problems.append("the plug-in's All Notes Off %.0f samples into the pass" % ((t - lo) * samples_per_beat(begin + t)))
         print(("ok: " if not problems else "FAIL: ") + "pass %d: %d notes%s" % (p + 1, len(ons), "" if not problems else "; " + "; ".join(problems)))
+        for t, cut in ardours:
+            if inside(t):
+                print("   " + ardours_note(cut, "%.0f samples into the pass" % ((t - lo) * samples_per_beat(begin + t)), lambda b: begin + b))
         ok = ok and not problems
+    if ardours:
+        print("Ardour's own All Notes Off: %d, cutting %d note(s) in all" % (len(ardours), sum(len(c) for _, c in ardours)))
     return ok
 
 

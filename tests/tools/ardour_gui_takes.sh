@@ -7,7 +7,8 @@
 # and checked: every note on the session's 1/16 grid, the first on the first line at or after where
 # the take begins. With VESK_LOOP=FROM:TO (samples) it records a loop instead: the loop range, a
 # locate to its start, record on, loop play (L) for a few passes, and checks every pass (each line
-# once, the first a whole sixteenth, nothing at or across the loop's end).
+# once, the first a whole sixteenth, nothing at or across the loop's end, no All Notes Off from the
+# plug-in); Ardour's own (CC64 = 0 and CC123 on all 16 channels) are shown with the notes they cut.
 # Not part of CI (a real window, about a minute a format).
 #
 #   ardour_gui_takes.sh VST3|LV2 [START...]   (after scripts/build; default starts 96000 49000 0
