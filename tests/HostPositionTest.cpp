@@ -1026,3 +1026,135 @@ TEST (HostPosition, ATimeAtTheEndOfItsRangeDoesNotOverflow)
     r.run (480);
     EXPECT_EQ (countAllNotesOff (r.events), 0u);
 }
+
+// A skip forward shorter than the jump threshold (a host's jump, a skipped cycle) plays no burst of
+// the slots it passed: never two note-ons on one sample nor a note that ends where it begins, and
+// on the host's clock the next note on its grid (Free at once).
+TEST (HostPosition, AShortSkipForwardPlaysNoBurst)
+{
+    struct Case
+    {
+        const char* name;
+        juce::AudioProcessor::WrapperType type;
+        int block, mode, division;
+        float freeSeconds;
+    };
+
+    const Case cases[] = {
+        { "VST3, 8192-sample blocks, 1/16", juce::AudioProcessor::wrapperType_VST3, 8192, vesk::timingSync, div1_16, 0.5f },
+        { "VST3, 2048, 1/64", juce::AudioProcessor::wrapperType_VST3, 2048, vesk::timingSync, 8, 0.5f },
+        { "VST3, 2048, Free 10 ms", juce::AudioProcessor::wrapperType_VST3, 2048, vesk::timingFree, div1_16, 0.01f },
+        { "LV2 times only, Free 10 ms", juce::AudioProcessor::wrapperType_LV2, 1024, vesk::timingFree, div1_16, 0.01f },
+        { "LV2 times only, 1/128", juce::AudioProcessor::wrapperType_LV2, 1024, vesk::timingSync, 9, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool vst3 = c.type == juce::AudioProcessor::wrapperType_VST3;
+        BlockRunner r (c.type, 48000.0, c.block);
+        oneNoteEverySixteenth (r);
+        r.set ("intervalMode", (float) c.mode);
+        r.set ("intervalSync", (float) c.division);
+        r.set ("lengthMode", (float) c.mode);
+        r.set ("lengthSync", (float) c.division);
+        r.set ("intervalFree", c.freeSeconds);
+        r.set ("lengthFree", c.freeSeconds / 2);
+        r.manualPlayHead = true;
+
+        juce::int64 time = 0;
+        const auto play = [&]
+        {
+            auto info = rolling (120.0, time);
+            if (vst3)
+                info.setPpqPosition ((double) time / 24000.0);
+            r.playHead.position = info;
+            r.run (c.block);
+            time += c.block;
+        };
+
+        for (int k = 0; k < 8; ++k)
+            play();
+        time += c.block; // one block the plug-in never ran: under the threshold of two
+        const auto skipped = r.events.size();
+        for (int k = 0; k < 8; ++k)
+            play();
+
+        EXPECT_EQ (countAllNotesOff (r.events), 0u);
+        juce::int64 lastOn = -1, heldSince = -1;
+        for (auto i = skipped; i < r.events.size(); ++i)
+        {
+            const auto& e = r.events[i];
+            if (e.isNoteOn())
+            {
+                EXPECT_NE (e.sample, lastOn) << "two note-ons at " << e.sample;
+                lastOn = heldSince = e.sample;
+            }
+            else if (e.isNoteOff() && heldSince >= 0)
+            {
+                EXPECT_GT (e.sample, heldSince) << "a note that ends where it begins, at " << e.sample;
+                heldSince = -1;
+            }
+        }
+
+        // The first note after the skip, at the host's time.
+        const auto ons = r.noteOns();
+        std::vector<Event> after;
+        for (const auto& on : ons)
+            if (on.sample >= 8 * c.block)
+                after.push_back (on);
+        ASSERT_FALSE (after.empty());
+        const double hostTime = (double) after[0].sample + c.block;
+        if (c.mode == vesk::timingSync)
+        {
+            const double line = 48000.0 * 2.0 * params::divisionBars[(size_t) c.division];
+            EXPECT_NEAR (std::remainder (hostTime, line), 0.0, 0.5) << "on the grid";
+        }
+        else
+        {
+            EXPECT_EQ (after[0].sample, 8 * c.block) << "Free at once";
+        }
+    }
+}
+
+// A host with exact beats whose time is the whole sample nearest its beat: a start on a bar line
+// is no rounding, so the first note plays on the start line, in the first block, and no later run
+// is held back.
+TEST (HostPosition, AnExactBeatOnABarIsNoRounding)
+{
+    struct Case
+    {
+        double bpm;
+        int block;
+    };
+
+    for (const auto c : { Case { 10.3, 64 }, Case { 97.3, 4 }, Case { 33.3, 16 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.bpm << " BPM, blocks of " << c.block);
+        BlockRunner r (juce::AudioProcessor::wrapperType_VST3, 48000.0, c.block);
+        oneNoteEverySixteenth (r);
+        r.manualPlayHead = true;
+        const double samplesPerBeat = 48000.0 * 60.0 / c.bpm;
+
+        for (const double bar : { 8.0, 16.0 })
+        {
+            const auto time = (juce::int64) std::llround (bar * samplesPerBeat);
+            const auto from = r.clock;
+            for (int k = 0; k < 3; ++k)
+            {
+                auto info = rolling (c.bpm, time + k * c.block);
+                info.setPpqPosition (bar + (double) (k * c.block) / samplesPerBeat);
+                r.playHead.position = info;
+                r.run (c.block);
+            }
+            const auto ons = r.noteOns();
+            ASSERT_FALSE (ons.empty());
+            EXPECT_EQ (ons.back().sample, from) << "the first note on the start line, bar " << bar;
+
+            juce::AudioPlayHead::PositionInfo stopped;
+            stopped.setBpm (c.bpm);
+            r.playHead.position = stopped;
+            r.run (c.block);
+        }
+    }
+}
