@@ -114,6 +114,25 @@ double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double
     return (beatLow + beatHigh) / 2.0;
 }
 
+// A host's beat is a position only if it moves with the host's own time. While the host rolls on
+// at one tempo, a beat given at a time inside the block the follower is at is the beat followed
+// to there, within a tick of rounding; the whole beat in the bar that Qtractor gives where it
+// changes is not. A jump in time or a new tempo leaves nothing to judge by.
+bool HostPositionFollower::beatMovesWithTime (const HostPosition& fromHost, int numSamples, double sampleRate,
+                                              double tempo) const
+{
+    const auto keptTempo = kept.hasBpm ? kept.bpm : tempo;
+    const bool rollingOn = hasKept && kept.playing && fromHost.playing && fromHost.hasSamples && kept.hasSamples
+                           && keptTempo == tempo && sampleRate > 0.0;
+    const auto ahead = rollingOn ? (double) fromHost.samples - (double) kept.samples : -1.0;
+
+    if (! (ahead >= 0.0 && ahead < (double) numSamples))
+        return true;
+
+    const auto followed = kept.ppq + ahead * tempo / 60.0 / sampleRate;
+    return std::abs (fromHost.ppq - followed) <= tick + 1.0e-9;
+}
+
 HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int numSamples, double sampleRate,
                                            double fallbackBpm, bool holdBetweenReports)
 {
@@ -129,7 +148,19 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
     {
         current = fromHost;
 
-        if (fromHost.hasPpq)
+        if (fromHost.hasPpq && ! beatIsNoPosition
+            && ! beatMovesWithTime (fromHost, numSamples, sampleRate, fromHost.hasBpm ? fromHost.bpm : fallbackBpm))
+        {
+            // The beat followed so far came from it: the time places the beat afresh.
+            beatIsNoPosition = true;
+            roundsBeat = false;
+            beatBounded = false;
+            hasKept = false;
+        }
+
+        const bool hostBeat = fromHost.hasPpq && ! beatIsNoPosition;
+
+        if (hostBeat)
             current.ppq = unroundedBeat (fromHost, sampleRate, fromHost.hasBpm ? fromHost.bpm : fallbackBpm);
 
         // JUCE's LV2 wrapper gives a position sent inside a cycle (where the host's tempo changes)
@@ -142,7 +173,7 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
                               ? (double) fromHost.samples - (double) kept.samples
                               : 0.0;
 
-        if (fromHost.hasPpq && into > 0.0 && into < (double) numSamples)
+        if (hostBeat && into > 0.0 && into < (double) numSamples)
         {
             const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
             const auto start = fromHost.ppq - into * tempo / 60.0 / sampleRate;
@@ -154,10 +185,10 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             }
         }
 
-        if (fromHost.hasPpq && hasKept && kept.playing && fromHost.playing && current.hasSamples && kept.hasSamples)
+        if (hostBeat && hasKept && kept.playing && fromHost.playing && current.hasSamples && kept.hasSamples)
             current.timeJump = (double) current.samples - (double) kept.samples;
 
-        if (! fromHost.hasPpq)
+        if (! hostBeat)
         {
             const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
 
@@ -228,4 +259,5 @@ void HostPositionFollower::reset() noexcept
     hasKept = false;
     roundsBeat = false;
     beatBounded = false;
+    beatIsNoPosition = false;
 }

@@ -35,6 +35,8 @@ struct HostPosition
 // rolling on at the same tempo (skipped cycles), by the time skipped; else, for a relocation, to
 // the beat its new time reaches at the current tempo. A host whose beat is rounded to a tick of
 // 1/1920 beat (Ardour's VST3) is followed on the exact beat that its exact times leave room for.
+// A host whose beat does not move with its time (Qtractor's beat in the bar) is followed as one
+// that gives no beat.
 class HostPositionFollower final
 {
 public:
@@ -53,10 +55,12 @@ public:
 
 private:
     double unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo);
+    bool beatMovesWithTime (const HostPosition& fromHost, int numSamples, double sampleRate, double tempo) const;
 
     HostPosition kept;      // the position the next block starts at, with the beat filled in
     bool hasKept = false;
     bool roundsBeat = false;
+    bool beatIsNoPosition = false; // the host's beat was seen not to move with its time
     bool beatBounded = false; // beatLow..beatHigh hold the exact beat at the kept position
     double beatLow = 0.0, beatHigh = 0.0;
 

@@ -140,6 +140,58 @@ struct ArdourWindow
     juce::AudioPlayHead::LoopPoints loopBeats {}; // told to a VST3 while set
     std::vector<std::pair<juce::int64, Event>> events; // at host time
 };
+
+// What Qtractor 0.9.31 tells an LV2, in whole blocks: a position only in a block whose start is
+// in another whole beat than the last block's, and at a locate, a start and a stop; at the
+// block's start, with the exact time and tempo and, as the beat, the whole beat in the bar
+// counted from 1. Note events are kept at the host time they were played at.
+struct QtractorLv2
+{
+    QtractorLv2 (double tempo, int blockSize)
+        : r (juce::AudioProcessor::wrapperType_LV2, rate, blockSize), bpm (tempo), cycle (blockSize)
+    {
+        oneNoteEverySixteenth (r);
+        r.manualPlayHead = true;
+    }
+
+    double wholeBeat (juce::int64 time) const { return std::floor ((double) time * bpm / (60.0 * rate)); }
+
+    void block (bool playing, juce::int64 time, bool report)
+    {
+        r.playHead.position = {};
+        if (report)
+        {
+            auto info = rolling (bpm, time);
+            info.setIsPlaying (playing);
+            info.setPpqPosition (std::fmod (wholeBeat (time), 4.0) + 1.0);
+            r.playHead.position = info;
+        }
+        const auto clock = r.clock;
+        for (const auto& e : r.run (cycle))
+            events.emplace_back (time + (e.sample - clock), e);
+    }
+
+    // A locate to from while stopped, a roll from there to before end, and the stop; returns
+    // where it stopped.
+    juce::int64 take (juce::int64 from, juce::int64 end)
+    {
+        block (false, from, true);
+        for (int k = 0; k < 4; ++k)
+            block (false, from, false);
+        auto time = from;
+        for (; time < end; time += cycle)
+            block (true, time, time == from || wholeBeat (time) != wholeBeat (time - cycle));
+        block (false, time, true);
+        return time;
+    }
+
+    static constexpr double rate = 48000.0;
+
+    BlockRunner r;
+    double bpm;
+    int cycle;
+    std::vector<std::pair<juce::int64, Event>> events; // at host time
+};
 } // namespace
 
 // An LV2 host such as jalv reports a time and a tempo, no beat, and only when the transport
@@ -874,6 +926,70 @@ TEST (HostPosition, EveryPassOfALoopPlaysAsTheFirst)
             SCOPED_TRACE (testing::Message() << nameOf (host) << ": " << c.name << " at " << c.bpm << " BPM ("
                                              << c.from << " to " << c.to << ", " << c.cycle << "-sample cycles)");
             expectPassesAlike (host, c);
+        }
+    }
+}
+
+// Qtractor gives an LV2 the whole beat in the bar as its beat, only where that changes: a beat that
+// does not move with the host's time, whose time and tempo are followed instead. From a start on
+// a bar, on a beat or between lines, at 120 and 90 BPM, every note is on the session's 1/16 grid
+// once and nothing is switched off while rolling. In the first roll since the plug-in started the
+// host's beat is all there is until it is seen not to move with the time, by the roll's first bar
+// line at the latest (the beat in the bar goes back there): there the notes from a beat after it.
+TEST (HostPosition, QtractorsBeatInTheBarGivesWayToItsTime)
+{
+    struct Start
+    {
+        const char* name;
+        double beat;
+    };
+
+    const Start starts[] = { { "at the session's start", 0.0 }, { "on a bar", 8.0 }, { "on a beat", 5.0 },
+                             { "between lines", 5.125 } };
+
+    for (const double bpm : { 120.0, 90.0 })
+    {
+        for (const int block : { 1024, 128 })
+        {
+            for (const auto& start : starts)
+            {
+                for (const bool firstRoll : { true, false })
+                {
+                    SCOPED_TRACE (testing::Message() << bpm << " BPM, blocks of " << block << ", " << start.name
+                                                     << (firstRoll ? ", the first roll" : ", a later roll"));
+                    QtractorLv2 q (bpm, block);
+                    const double samplesPerBeat = QtractorLv2::rate * 60.0 / bpm;
+                    const double sixteenth = samplesPerBeat / 4.0;
+
+                    if (! firstRoll)
+                        q.take ((juce::int64) (41.3 * samplesPerBeat), (juce::int64) (45.0 * samplesPerBeat));
+                    q.events.clear();
+
+                    const auto from = (juce::int64) (start.beat * samplesPerBeat);
+                    const auto stop = q.take (from, from + (juce::int64) (12.0 * samplesPerBeat));
+
+                    const double firstBar = (std::floor (q.wholeBeat (from) / 4.0) + 1.0) * 4.0 * samplesPerBeat;
+                    const double checkedFrom = firstRoll ? firstBar + samplesPerBeat : (double) from;
+                    std::vector<Event> all, roll;
+                    std::vector<double> ons;
+                    for (const auto& [time, e] : q.events)
+                    {
+                        all.push_back (e);
+                        if (time >= stop || (double) time < checkedFrom)
+                            continue;
+                        roll.push_back (e);
+                        if (e.isNoteOn())
+                            ons.push_back ((double) time);
+                    }
+
+                    ASSERT_GT (ons.size(), 20u);
+                    const double firstLine = std::ceil (checkedFrom / sixteenth) * sixteenth;
+                    for (size_t k = 0; k < ons.size(); ++k)
+                        EXPECT_NEAR (ons[k], firstLine + (double) k * sixteenth, 1.0) << "note " << k;
+                    EXPECT_EQ (countAllNotesOff (roll), 0u);
+                    expectEveryNoteEndsOnce (all, true);
+                }
+            }
         }
     }
 }
