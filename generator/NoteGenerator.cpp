@@ -288,14 +288,16 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     const double onLine = vesk::onGridSamples * bps;
 
     // A jump is told by the host's time as well as its beat: a beat alone can move a little where a
-    // tempo changes inside a block, and a jump back smaller than the threshold is a short loop.
-    const bool jumpedBack = ! internalClock
-                            && (pos < lastBlockEndBeat - threshold || (host.timeJump < 0.0 && pos < lastBlockEndBeat - jitter));
+    // tempo changes inside a block. A jump back smaller than the threshold is a short loop's wrap
+    // when it lands as one; else it is a host's time wavering (a late cycle), and playing goes on.
+    const bool jumpedFar = ! internalClock && pos < lastBlockEndBeat - threshold;
+    const bool jumpedNear = rollsOn && ! jumpedFar && host.timeJump < 0.0 && pos < lastBlockEndBeat - jitter;
     const bool jumpedForward = rollsOn && host.timeJump > 0.0 && pos > lastBlockEndBeat + jitter;
-    const auto wrap = jumpedBack && rollsOn ? vesk::loopWrap (pos, lastBlockEndBeat, hostLoop (host), hostGridStep(),
-                                                              jitter, onLine, lastBlockBeats, n * bps)
-                                            : vesk::LoopWrap {};
-    const bool startsAfresh = (changed || ! wasPlaying || jumpedBack) && ! wrap.wraps;
+    const auto wrap = (jumpedFar || jumpedNear) && rollsOn
+                          ? vesk::loopWrap (pos, lastBlockEndBeat, hostLoop (host), hostGridStep(), jitter, onLine,
+                                            lastBlockBeats, n * bps)
+                          : vesk::LoopWrap {};
+    const bool startsAfresh = (changed || ! wasPlaying || jumpedFar) && ! wrap.wraps;
 
     if (wrap.wraps)
     {

@@ -1274,3 +1274,36 @@ TEST (HostPosition, AnExactBeatOnABarIsNoRounding)
         }
     }
 }
+
+// A host under load may report a time a block ahead and then its real time again (Qtractor at
+// 128-sample periods on a dummy JACK): a time a little behind is no loop. Nothing is switched off
+// and the notes stay on the host's grid.
+TEST (HostPosition, ATimeWaveringByABlockKeepsTheGrid)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE ((int) type);
+        const bool vst3 = type == juce::AudioProcessor::wrapperType_VST3;
+        BlockRunner r (type, 48000.0, 128);
+        oneNoteEverySixteenth (r);
+        r.manualPlayHead = true;
+
+        for (juce::int64 time = 0; time < 96000; time += 128)
+        {
+            // Every 37th block is told a block ahead.
+            const auto told = time + ((time / 128) % 37 == 36 ? 128 : 0);
+            auto info = rolling (120.0, told);
+            if (vst3)
+                info.setPpqPosition ((double) told / 24000.0);
+            r.playHead.position = info;
+            r.run (128);
+        }
+
+        EXPECT_EQ (countAllNotesOff (r.events), 0u);
+        const auto ons = r.noteOns();
+        ASSERT_GE (ons.size(), 15u);
+        for (size_t k = 0; k < ons.size(); ++k)
+            EXPECT_NEAR (std::remainder ((double) ons[k].sample, 6000.0), 0.0, 128.0) << "note " << k;
+        expectEveryNoteEndsOnce (r.events);
+    }
+}
