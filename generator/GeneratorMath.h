@@ -37,13 +37,19 @@ constexpr double shortestFreeBeats = 0.001;
 // of it: that close counts as on it.
 constexpr double beatSlackSamples = 1.0e-4;
 
-// Sample offset of beat t in a block that starts at beat pos: the nearest sample (an exact half
-// goes to the earlier one), kept inside the block, so anything already due lands on sample 0.
-// Hosts put bars and loop points on the nearest whole sample: a line there plays on that sample,
-// on the same side of a loop's end or a start as the host's own.
+// The sample nearest to beat t, counted from the block that starts at beat pos; an exact half
+// goes to the earlier one. Hosts put bars and loop points on the nearest whole sample: a line
+// there plays on that sample, on the same side of a loop's end or a start as the host's own.
+inline double nearestSample (double t, double pos, double beatsPerSample) noexcept
+{
+    return std::ceil ((t - pos) / beatsPerSample - 0.5 - beatSlackSamples);
+}
+
+// Sample offset of beat t in a block that starts at beat pos: its nearest sample, kept inside the
+// block, so anything already due lands on sample 0.
 inline int sampleOffset (double t, double pos, double beatsPerSample, int numSamples) noexcept
 {
-    const auto samples = std::ceil ((t - pos) / beatsPerSample - 0.5 - beatSlackSamples);
+    const auto samples = nearestSample (t, pos, beatsPerSample);
 
     if (! (samples > 0.0))
         return 0;

@@ -81,11 +81,16 @@ bool onTick (double beat) noexcept
 // beat on a tick is off the exact beat by more than half a sample (a whole-sample time puts an
 // exact beat that close to the beat it gives) and by no more than a tick: off the beat its time
 // gives at that tempo, or off the beat the block before it led to.
-double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo)
+bool HostPositionFollower::rollsOnAtOneTempo (const HostPosition& fromHost, double sampleRate, double tempo) const
 {
     const auto keptTempo = kept.hasBpm ? kept.bpm : tempo;
-    const bool rolledOn = hasKept && kept.playing && fromHost.playing && fromHost.hasSamples && kept.hasSamples
-                          && keptTempo == tempo && sampleRate > 0.0;
+    return hasKept && kept.playing && fromHost.playing && fromHost.hasSamples && kept.hasSamples && keptTempo == tempo
+           && sampleRate > 0.0;
+}
+
+double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo)
+{
+    const bool rolledOn = rollsOnAtOneTempo (fromHost, sampleRate, tempo);
     const auto moved = rolledOn ? ((double) fromHost.samples - (double) kept.samples) * tempo / 60.0 / sampleRate
                                 : 0.0;
 
@@ -121,10 +126,8 @@ double HostPositionFollower::unroundedBeat (const HostPosition& fromHost, double
 bool HostPositionFollower::beatMovesWithTime (const HostPosition& fromHost, int numSamples, double sampleRate,
                                               double tempo) const
 {
-    const auto keptTempo = kept.hasBpm ? kept.bpm : tempo;
-    const bool rollingOn = hasKept && kept.playing && fromHost.playing && fromHost.hasSamples && kept.hasSamples
-                           && keptTempo == tempo && sampleRate > 0.0;
-    const auto ahead = rollingOn ? (double) fromHost.samples - (double) kept.samples : -1.0;
+    const auto ahead = rollsOnAtOneTempo (fromHost, sampleRate, tempo) ? (double) fromHost.samples - (double) kept.samples
+                                                                        : -1.0;
 
     if (! (ahead >= 0.0 && ahead < (double) numSamples))
         return true;
@@ -147,9 +150,9 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
     if (fromHost.exists)
     {
         current = fromHost;
+        const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
 
-        if (fromHost.hasPpq && ! beatIsNoPosition
-            && ! beatMovesWithTime (fromHost, numSamples, sampleRate, fromHost.hasBpm ? fromHost.bpm : fallbackBpm))
+        if (fromHost.hasPpq && ! beatIsNoPosition && ! beatMovesWithTime (fromHost, numSamples, sampleRate, tempo))
         {
             // The beat followed so far came from it: the time places the beat afresh.
             beatIsNoPosition = true;
@@ -161,7 +164,7 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
         const bool hostBeat = fromHost.hasPpq && ! beatIsNoPosition;
 
         if (hostBeat)
-            current.ppq = unroundedBeat (fromHost, sampleRate, fromHost.hasBpm ? fromHost.bpm : fallbackBpm);
+            current.ppq = unroundedBeat (fromHost, sampleRate, tempo);
 
         // JUCE's LV2 wrapper gives a position sent inside a cycle (where the host's tempo changes)
         // to the whole block, without the sample it was sent at. A time inside the block the
@@ -175,7 +178,6 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
 
         if (hostBeat && into > 0.0 && into < (double) numSamples)
         {
-            const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
             const auto start = fromHost.ppq - into * tempo / 60.0 / sampleRate;
 
             if (std::isfinite (start))
@@ -190,8 +192,6 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
 
         if (! hostBeat)
         {
-            const auto tempo = fromHost.hasBpm ? fromHost.bpm : fallbackBpm;
-
             // While rolling, a time that carries on from the last report keeps the beat followed
             // so far (within two blocks ahead: a tempo change reported from inside a cycle). A time
             // ahead of it at the same tempo is the host skipping cycles (an xrun) or moving
@@ -208,7 +208,7 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             const auto ahead = timed ? (double) fromHost.samples - (double) kept.samples : 0.0;
             const auto keptTempo = kept.hasBpm ? kept.bpm : fallbackBpm;
             const bool rolledOn = timed && ahead > 0.0 && rollingOn && sampleRate > 0.0 && keptTempo == tempo;
-            const bool near = timed && (rollingOn ? ahead >= 0.0 : true) && std::abs (ahead) <= (double) slack;
+            const bool near = timed && (! rollingOn || ahead >= 0.0) && std::abs (ahead) <= (double) slack;
             const bool carriesOn = near && rollingOn;
 
             if (rolledOn || (near && ! rollingOn && sampleRate > 0.0))
@@ -223,7 +223,7 @@ HostPosition HostPositionFollower::follow (const HostPosition& fromHost, int num
             if (! std::isfinite (current.ppq))
                 current.ppq = 0.0;
 
-            if (timed && rollingOn && ! (carriesOn && ! rolledOn))
+            if (timed && rollingOn && (rolledOn || ! carriesOn))
                 current.timeJump = ahead;
 
             current.hasPpq = true;

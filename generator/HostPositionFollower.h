@@ -54,6 +54,7 @@ public:
     bool beatIsRounded() const noexcept { return roundsBeat; }
 
 private:
+    bool rollsOnAtOneTempo (const HostPosition& fromHost, double sampleRate, double tempo) const;
     double unroundedBeat (const HostPosition& fromHost, double sampleRate, double tempo);
     bool beatMovesWithTime (const HostPosition& fromHost, int numSamples, double sampleRate, double tempo) const;
 

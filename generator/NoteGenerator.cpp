@@ -112,12 +112,12 @@ void VeskAudioProcessor::rememberSlot (double beat) noexcept
     recentSlotCount = juce::jmin (recentSlotCount + 1, (int) recentSlots.size());
 }
 
-// A pass of a loop begins on its first line: what the pass before still holds ends by the loop's
-// end, and the slots start again from that line.
-void VeskAudioProcessor::beginPass (double loopEnd, double line)
+// A pass of a loop begins on its first line: what the pass before still holds ends by then (by
+// the loop's end), and the slots start again from that line.
+void VeskAudioProcessor::beginPass (double endBy, double line)
 {
     if (heldNote >= 0)
-        noteOffBeat = juce::jmin (noteOffBeat, loopEnd, line);
+        noteOffBeat = juce::jmin (noteOffBeat, endBy, line);
 
     nextNoteBeat = line;
     restEndBeat = line;
@@ -127,15 +127,14 @@ void VeskAudioProcessor::beginPass (double loopEnd, double line)
 // A loop's wrap goes on without a stop, so no All Notes Off. Where the pass's first line was
 // played before the jump (its twin, a jump's length on, on the same sample: a host that wraps
 // late) or is next, the pending times move back by the twin's distance from the line and the pass
-// carries on; else the pass
-// begins on its line now, late by as far as the wrap landed past it. A rounded beat is matched
-// within its rounding.
+// carries on; else the pass begins on its line now, late by as far as the wrap landed past it. A
+// rounded beat is matched within its rounding.
 void VeskAudioProcessor::wrapLoop (const vesk::LoopWrap& wrap, double pos, double bps, double rounding)
 {
-    const auto sampleOf = [&] (double beat) { return std::ceil ((beat - pos) / bps - 0.5 - vesk::beatSlackSamples); };
-    const double twin = sampleOf (wrap.passLine);
+    const double twin = vesk::nearestSample (wrap.passLine, pos, bps);
     const double within = std::ceil (rounding / bps);
-    const auto isTwin = [&] (double beat) { return std::abs (sampleOf (beat - wrap.distance) - twin) <= within; };
+    const auto isTwin = [&] (double beat)
+    { return std::abs (vesk::nearestSample (beat - wrap.distance, pos, bps) - twin) <= within; };
 
     // The twin moves onto the line itself, so the pass keeps the first pass's beats exactly.
     double twinBeat = isTwin (nextNoteBeat) ? nextNoteBeat : std::numeric_limits<double>::quiet_NaN();
@@ -282,10 +281,12 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     const bool roundedBeat = beatFromHost && ! internalClock && hostFollower.beatIsRounded();
     const bool rollsOn = ! internalClock && wasPlaying && ! changed;
 
-    // How far the host's beat may stray from where the last block led without moving: a sample, or
+    // How far the host's beat may stray from where the last block led without moving: a sample, and
     // a tick of a host that rounds its beat.
-    const double jitter = bps + (roundedBeat ? 2.0 * vesk::hostBeatRounding : 0.0);
+    const double rounding = roundedBeat ? 2.0 * vesk::hostBeatRounding : 0.0;
+    const double jitter = bps + rounding;
     const double onLine = vesk::onGridSamples * bps;
+    const auto loop = internalClock ? vesk::HostLoop {} : hostLoop (host);
 
     // A jump is told by the host's time as well as its beat: a beat alone can move a little where a
     // tempo changes inside a block. A jump back smaller than the threshold is a short loop's wrap
@@ -294,14 +295,14 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     const bool jumpedNear = rollsOn && ! jumpedFar && host.timeJump < 0.0 && pos < lastBlockEndBeat - jitter;
     const bool jumpedForward = rollsOn && host.timeJump > 0.0 && pos > lastBlockEndBeat + jitter;
     const auto wrap = (jumpedFar || jumpedNear) && rollsOn
-                          ? vesk::loopWrap (pos, lastBlockEndBeat, hostLoop (host), hostGridStep(), jitter, onLine,
-                                            lastBlockBeats, n * bps)
+                          ? vesk::loopWrap (pos, lastBlockEndBeat, loop, hostGridStep(), jitter, onLine, lastBlockBeats,
+                                            n * bps)
                           : vesk::LoopWrap {};
     const bool startsAfresh = (changed || ! wasPlaying || jumpedFar) && ! wrap.wraps;
 
     if (wrap.wraps)
     {
-        wrapLoop (wrap, pos, bps, roundedBeat ? 2.0 * vesk::hostBeatRounding : 0.0);
+        wrapLoop (wrap, pos, bps, rounding);
     }
     else if (startsAfresh)
     {
@@ -402,16 +403,15 @@ void VeskAudioProcessor::generate (juce::AudioBuffer<float>& buffer, juce::MidiB
     // A host that tells its loop: what is due from the loop's end on is the next pass, which
     // begins as the first pass began, on the first line at or after the loop's start. A host
     // that wraps late tells those times before it jumps back.
-    const auto loop = hostLoop (host);
-    const double passEnd = loop.end - vesk::onGridSamples * bps;
+    const double passEnd = loop.end - onLine;
 
-    if (! internalClock && loop.on && loop.end > loop.start && pos < passEnd && passEnd <= blockEnd)
+    if (loop.on && loop.end > loop.start && pos < passEnd && passEnd <= blockEnd)
     {
         runEvents (midi, pos, juce::jmin (dueBefore, passEnd), bps, bpm, n, eventRoom());
         // A loop that starts up to half a sample past its first line (a whole-sample start) begins
         // its next pass on the loop's end itself, never on the pass before's side of it; a sample
         // later where the beat is rounded, which the followed beat can still be off by.
-        const double firstLine = vesk::firstGridLine (loop.start, hostGridStep(), vesk::onGridSamples * bps);
+        const double firstLine = vesk::firstGridLine (loop.start, hostGridStep(), onLine);
         beginPass (loop.end, loop.end + juce::jmax (0.0, firstLine - loop.start) + (roundedBeat ? bps : 0.0));
     }
 

@@ -77,6 +77,16 @@ void expectEveryNoteEndsOnce (const std::vector<Event>& events, bool stopped = f
     }
 }
 
+using HostEvents = std::vector<std::pair<juce::int64, Event>>;
+
+// Runs a block of n samples told the host's time, keeping its events at that time.
+void runAtHostTime (BlockRunner& r, juce::int64 time, int n, HostEvents& events)
+{
+    const auto clock = r.clock;
+    for (const auto& e : r.run (n))
+        events.emplace_back (time + (e.sample - clock), e);
+}
+
 // What Ardour 7.3's window tells the plug-in, cycle by cycle: an LV2 gets a time and a tempo, a
 // VST3 also a beat rounded to 1/1920 (and, while it loops, the loop's points in beats), with a time
 // that does not go below 0. Note events are kept at the host's time they were played at.
@@ -106,9 +116,7 @@ struct ArdourWindow
             }
         }
         r.playHead.position = info;
-        const auto clock = r.clock;
-        for (const auto& e : r.run (n))
-            events.emplace_back (time + (e.sample - clock), e);
+        runAtHostTime (r, time, n, events);
     }
 
     // Rolls whole cycles from time to before end; returns where the next cycle starts.
@@ -138,7 +146,7 @@ struct ArdourWindow
     std::function<double (double)> beatAt, tempoAt;
     int cycleLength, lagLength; // the track's latency, which Ardour tells the times ahead by
     juce::AudioPlayHead::LoopPoints loopBeats {}; // told to a VST3 while set
-    std::vector<std::pair<juce::int64, Event>> events; // at host time
+    HostEvents events;
 };
 
 // What Qtractor 0.9.31 tells an LV2, in whole blocks: a position only in a block whose start is
@@ -166,9 +174,7 @@ struct QtractorLv2
             info.setPpqPosition (std::fmod (wholeBeat (time), 4.0) + 1.0);
             r.playHead.position = info;
         }
-        const auto clock = r.clock;
-        for (const auto& e : r.run (cycle))
-            events.emplace_back (time + (e.sample - clock), e);
+        runAtHostTime (r, time, cycle, events);
     }
 
     // A locate to from while stopped, a roll from there to before end, and the stop; returns
@@ -190,7 +196,7 @@ struct QtractorLv2
     BlockRunner r;
     double bpm;
     int cycle;
-    std::vector<std::pair<juce::int64, Event>> events; // at host time
+    HostEvents events;
 };
 } // namespace
 
@@ -734,19 +740,18 @@ std::vector<Recorded> recordLoop (LoopHost host, const LoopCase& c)
         auto info = rolling (c.bpm, time);
         info.setPpqPosition (beat ((double) time));
         w.r.playHead.position = info;
-        const auto clock = w.r.clock;
-        for (const auto& e : w.r.run (n))
-            w.events.emplace_back (time + (e.sample - clock), e);
+        runAtHostTime (w.r, time, n, w.events);
     };
 
     const int passes = 4;
     std::vector<int> passOfEvent; // the pass each event of w.events was played in
     int playing = 0;
     const auto tag = [&] { passOfEvent.resize (w.events.size(), playing); };
-    if (ardour)
+    if (ardour || host == LoopHost::splitsAtItsEnd)
     {
-        const auto wrapAt = c.to + w.lagLength;
-        auto time = w.start (c.from);
+        // Ardour wraps the track's latency past the end, a host with exact beats at the end.
+        const auto wrapAt = ardour ? c.to + w.lagLength : c.to;
+        auto time = ardour ? w.start (c.from) : c.from;
         tag();
         int cut = c.cycle; // the rest of a cycle split at the wrap
         for (int pass = 0; pass < passes; ++pass)
@@ -754,30 +759,15 @@ std::vector<Recorded> recordLoop (LoopHost host, const LoopCase& c)
             while (time < wrapAt)
             {
                 const auto n = (int) juce::jmin<juce::int64> (cut, wrapAt - time);
-                w.block (true, time, n);
+                if (ardour)
+                    w.block (true, time, n);
+                else
+                    exact (time, n);
                 tag();
                 time += n;
                 cut = n < cut ? cut - n : c.cycle;
             }
             time = wrapAt - length;
-            ++playing;
-        }
-    }
-    else if (host == LoopHost::splitsAtItsEnd)
-    {
-        auto time = c.from;
-        int cut = c.cycle;
-        for (int pass = 0; pass < passes; ++pass)
-        {
-            while (time < c.to)
-            {
-                const auto n = (int) juce::jmin<juce::int64> (cut, c.to - time);
-                exact (time, n);
-                tag();
-                time += n;
-                cut = n < cut ? cut - n : c.cycle;
-            }
-            time = c.from;
             ++playing;
         }
     }
